@@ -1,0 +1,20 @@
+// Small text routines.
+#pragma once
+
+#include <cstddef>
+
+namespace dvr {
+
+// The longest text TrimSpaces handles; longer texts are trimmed over their
+// first kTrimSpacesLimit characters only.
+inline constexpr std::size_t kTrimSpacesLimit = 495;
+
+// Removes leading and trailing blanks (the space character only) in place.
+void TrimSpaces(char* text);
+
+// Copies source into destination of capacity bytes (including the NUL):
+// at most capacity - 1 characters, always terminated. Nothing is written
+// when capacity is 0.
+void CopyText(char* destination, std::size_t capacity, const char* source);
+
+}  // namespace dvr

@@ -1,0 +1,6 @@
+/* The public headers must compile as C99 for hosts written in C. */
+#include "capturist.h"
+#include "dvr_records.h"
+#include "dvr_types.h"
+#include "live_engine.h"
+#include "playback_engine.h"
