@@ -12,7 +12,10 @@
 #elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #define DVR_STATIC_ASSERT(condition, message) _Static_assert(condition, message)
 #else
-#define DVR_STATIC_ASSERT(condition, message) typedef char dvr_static_assert_##__LINE__[(condition) ? 1 : -1]
+#define DVR_PASTE_(a, b) a##b
+#define DVR_PASTE(a, b) DVR_PASTE_(a, b)
+#define DVR_STATIC_ASSERT(condition, message) \
+  typedef char DVR_PASTE(dvr_static_assert_, __COUNTER__)[(condition) ? 1 : -1]
 #endif
 
 /* Checked on every target: records without addresses. */
