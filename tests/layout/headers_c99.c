@@ -4,3 +4,4 @@
 #include "dvr_types.h"
 #include "live_engine.h"
 #include "playback_engine.h"
+#include "streamdesk.h"

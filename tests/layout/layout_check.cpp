@@ -6,5 +6,6 @@
 #include "dvr_types.h"
 #include "live_engine.h"
 #include "playback_engine.h"
+#include "streamdesk.h"
 
 int main() { return 0; }
