@@ -2,6 +2,7 @@
 #include "capturist.h"
 #include "dvr_records.h"
 #include "dvr_types.h"
+#include "keepbook.h"
 #include "live_engine.h"
 #include "playback_engine.h"
 #include "streamdesk.h"
