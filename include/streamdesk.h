@@ -15,6 +15,7 @@
 #include "dvr_records.h"
 #include "dvr_types.h"
 #include "live_engine.h"
+#include "live_records.h"
 
 #define STREAMDESK_SLOT_COUNT 16
 #define STREAMDESK_CONNECT_BLOCK_SIZE 524

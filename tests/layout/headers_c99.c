@@ -4,5 +4,6 @@
 #include "dvr_types.h"
 #include "keepbook.h"
 #include "live_engine.h"
+#include "live_records.h"
 #include "playback_engine.h"
 #include "streamdesk.h"
