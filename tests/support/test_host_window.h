@@ -1,0 +1,85 @@
+// A host window and a host event for tests. The libraries post to the
+// window from any thread; the window only records the message, as a real
+// host's post only queues it. Every member may be called from any thread.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "dvr_types.h"
+
+namespace dvr::test {
+
+// Matches any wParam in the queries below.
+inline constexpr uintptr_t kAnyWparam = UINTPTR_MAX;
+// The real-time wait of WaitFor when none is given.
+inline constexpr std::chrono::milliseconds kDefaultWait{5000};
+
+struct PostedMessage {
+  uint32_t message = 0;
+  uintptr_t wparam = 0;
+  intptr_t lparam = 0;
+};
+
+class TestHostWindow {
+ public:
+  TestHostWindow();
+  TestHostWindow(const TestHostWindow&) = delete;
+  TestHostWindow& operator=(const TestHostWindow&) = delete;
+
+  // The handle to pass to Login.
+  HostWindow* handle() { return &handle_.window; }
+
+  // Messages posted with message and wparam (kAnyWparam = any).
+  int Count(uint32_t message, uintptr_t wparam = kAnyWparam) const;
+  std::vector<PostedMessage> Messages() const;
+  std::vector<PostedMessage> Messages(uint32_t message, uintptr_t wparam = kAnyWparam) const;
+  // Waits in real time until at least count such messages have been posted
+  // since the last Clear; false on timeout.
+  bool WaitFor(uint32_t message, uintptr_t wparam = kAnyWparam, std::chrono::milliseconds timeout = kDefaultWait,
+               int count = 1) const;
+  void Clear();
+
+ private:
+  struct Handle {
+    HostWindow window;
+    TestHostWindow* owner;
+  };
+  static void Post(HostWindow* self, uint32_t message, uintptr_t wparam, intptr_t lparam);
+  int CountLocked(uint32_t message, uintptr_t wparam) const;
+
+  Handle handle_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable posted_;
+  std::vector<PostedMessage> messages_;
+};
+
+class TestHostEvent {
+ public:
+  TestHostEvent();
+  TestHostEvent(const TestHostEvent&) = delete;
+  TestHostEvent& operator=(const TestHostEvent&) = delete;
+
+  HostEvent* handle() { return &handle_.event; }
+  int SetCount() const;
+  // Waits in real time until set() has been called count times in all.
+  bool WaitForSets(int count, std::chrono::milliseconds timeout = kDefaultWait) const;
+  void Clear();
+
+ private:
+  struct Handle {
+    HostEvent event;
+    TestHostEvent* owner;
+  };
+  static void Set(HostEvent* self);
+
+  Handle handle_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable set_;
+  int sets_ = 0;
+};
+
+}  // namespace dvr::test
