@@ -1,0 +1,101 @@
+// The SQLCipher connection of Keepbook and its prepared statements.
+//
+// Threads: a Connection is not locked by itself beyond SQLite's own
+// serialisation; the library state's guard is held around every use of it
+// and of the statements it hands out (library_state.h).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace keepbook {
+
+// The longest statement a host may pass to DBExecuteSQL or DBOpenTable.
+inline constexpr std::size_t kMaxStatementLength = 1023;
+
+// A value bound to a ? parameter: NULL, a whole number or a text (bound byte
+// for byte, not validated as UTF-8).
+using BoundValue = std::variant<std::monostate, int64_t, std::string_view>;
+
+// A prepared statement ready to run once: bound on creation, reset and
+// cleared of its bindings when it goes away. Cached statements are borrowed,
+// host statements are owned.
+class StatementRun {
+ public:
+  StatementRun(sqlite3_stmt* statement, bool owned, const std::vector<BoundValue>& parameters);
+  ~StatementRun();
+  StatementRun(const StatementRun&) = delete;
+  StatementRun& operator=(const StatementRun&) = delete;
+
+  bool is_valid() const { return statement_ != nullptr; }
+  sqlite3_stmt* handle() const { return statement_; }
+  // One step: SQLITE_ROW, SQLITE_DONE or an error code.
+  int Step();
+  // Steps to the end; true when it got there without an error.
+  bool RunToEnd();
+
+ private:
+  sqlite3_stmt* statement_;
+  bool owned_;
+};
+
+class Connection {
+ public:
+  // Opens an existing database file keyed with password and proves it usable:
+  // the library in use is SQLCipher ("PRAGMA cipher_version" answers) and a
+  // first read succeeds (a wrong key shows only there). nullptr otherwise;
+  // the file is never created.
+  static std::unique_ptr<Connection> Open(const std::string& path, const std::string& password);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // A statement of the library's own, prepared once and kept for the life of
+  // the connection. Invalid when it cannot be prepared.
+  StatementRun Cached(std::string_view statement, const std::vector<BoundValue>& parameters = {});
+  // One statement passed by the host: at most kMaxStatementLength characters
+  // and exactly one statement (text after it other than blanks is refused,
+  // so nothing beyond the first statement can run). Invalid otherwise.
+  StatementRun Host(const char* statement);
+  // Runs one statement built by the library from fixed parts and an already
+  // quoted identifier; invalid when it is not exactly one statement.
+  StatementRun Single(std::string_view statement);
+  // Runs a cached statement to its end.
+  bool Execute(std::string_view statement, const std::vector<BoundValue>& parameters = {});
+
+  sqlite3* handle() const { return handle_; }
+
+ private:
+  explicit Connection(sqlite3* handle) : handle_(handle) {}
+  StatementRun PrepareOwned(std::string_view statement);
+
+  sqlite3* handle_;
+  std::unordered_map<std::string, sqlite3_stmt*> cache_;
+};
+
+// BEGIN IMMEDIATE on creation (the write lock at once, so that a writer in
+// another process cannot deadlock it later); ROLLBACK on destruction unless Commit succeeded.
+class Transaction {
+ public:
+  explicit Transaction(Connection& connection);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  bool is_open() const { return open_; }
+  bool Commit();
+
+ private:
+  Connection& connection_;
+  bool open_;
+};
+
+}  // namespace keepbook
