@@ -246,6 +246,7 @@ int32_t TestLiveEngine::ConnectOp(LiveEngine* engine, int32_t* slot, void* block
   const int32_t slot_value = slot == nullptr ? 0 : *slot;
   EngineCall call =
       self.NewCall(EngineOperation::kConnect, slot_value, {Address(slot), Address(block), size, zero});
+  call.result = self.ScriptedResult(EngineOperation::kConnect, slot_value);
   if (block != nullptr && size == static_cast<int32_t>(sizeof(ConnectBlock))) {
     auto* connect_block = static_cast<ConnectBlock*>(block);
     call.block = std::make_shared<const ConnectBlock>(*connect_block);
@@ -257,9 +258,8 @@ int32_t TestLiveEngine::ConnectOp(LiveEngine* engine, int32_t* slot, void* block
       std::lock_guard lock(self.mutex_);
       hook = self.connect_hook_;
     }
-    if (hook) hook(slot_value, *connect_block);
+    if (hook) hook(slot_value, *connect_block, call.result);
   }
-  call.result = self.ScriptedResult(EngineOperation::kConnect, slot_value);
   const int32_t result = call.result;
   self.Record(std::move(call));
   return result;

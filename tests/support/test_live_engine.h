@@ -101,8 +101,8 @@ struct FeedPlan {
 class TestLiveEngine {
  public:
   // Called after the scripted device type and sound flag are written into
-  // the block and before the result is decided.
-  using ConnectHook = std::function<void(int32_t slot, ConnectBlock& block)>;
+  // the block, with the scripted result, which the hook may change.
+  using ConnectHook = std::function<void(int32_t slot, ConnectBlock& block, int32_t& result)>;
   // Their results replace the scripted result.
   using ServerCommandHook = std::function<int32_t(int32_t slot, int32_t code, int32_t value)>;
   using ScaleHook = std::function<int32_t(const ScaleRequest& request)>;
