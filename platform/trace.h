@@ -4,6 +4,7 @@
 // captures every text instead.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -12,11 +13,17 @@ namespace platform {
 // Longest text the channel carries.
 inline constexpr std::size_t kTraceTextLimit = 255;
 
+// Writes text (cut to kTraceTextLimit characters) to the sink or the channel
+// the setting names, unchanged: no line end is added. Any thread.
 void TraceWrite(std::string_view text);
 
+// Receives each text, cut, while holding the channel's lock: it must not
+// trace itself.
 using TraceSink = std::function<void(std::string_view text)>;
 // Installs sink for every later TraceWrite; an empty sink restores the
-// DVR_TRACE setting. Not to be called while other threads trace.
+// DVR_TRACE setting. Either way the setting is read afresh at the next text
+// (and a trace file opened before is closed). Not to be called while other
+// threads trace.
 void InstallTraceSink(TraceSink sink);
 
 }  // namespace platform

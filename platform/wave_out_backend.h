@@ -18,11 +18,18 @@ class WaveOutBackend {
   // Plays one block (volume already applied); returns once the block has been
   // played (or handed to the device in full). Called on the layer's thread.
   virtual void Play(const unsigned char* data, std::size_t length) = 0;
-  // Wakes a Play in progress so that it returns at once (reset or close).
+  // Makes the Play in progress, or the next one when none is, return at once,
+  // and every later Play too until Resume (reset or close). Called on the
+  // caller's thread, only while the layer's thread is in Play or about to
+  // enter it.
   virtual void Interrupt() = 0;
-  // Told of every volume the caller sets; the layer applies it to the samples
-  // itself, so a backend only records it.
+  // Ends the effect of Interrupt. Called on the layer's thread after the
+  // interrupted Play has returned.
+  virtual void Resume() = 0;
+  // Told of every volume the caller sets, on the caller's thread; the layer
+  // applies it to the samples itself, so a backend only records it.
   virtual void VolumeChanged(uint32_t volume) { (void)volume; }
+  // Ends the stream opened by a successful Open; not called after a failed one.
   virtual void Close() = 0;
 };
 
@@ -35,5 +42,10 @@ class WaveOutBackendFactory {
 // Installs factory (not owned) for every later WaveOutOpen; nullptr restores
 // the choice by DVR_AUDIO_DEVICE.
 void InstallWaveOutBackendFactory(WaveOutBackendFactory* factory);
+
+// The ALSA PCM device of that name.
+std::unique_ptr<WaveOutBackend> MakeAlsaWaveOut(const char* device_name);
+// No device: each block takes its play time at the format's rate.
+std::unique_ptr<WaveOutBackend> MakeNullWaveOut();
 
 }  // namespace platform

@@ -21,20 +21,22 @@ class ScriptedWaveOut : public WaveOutBackendFactory {
   };
 
   // Installs itself as the wave-out backend factory; the destructor restores
-  // the default choice.
+  // the default choice. Every device opened through it must be closed before
+  // it is destroyed.
   ScriptedWaveOut();
   ~ScriptedWaveOut() override;
 
   std::unique_ptr<WaveOutBackend> Create() override;
 
-  // Makes the oldest block that is playing (or the next to arrive) done.
+  // Makes the oldest block that is playing (or the next to arrive) done. A
+  // block cut short by a reset or close does not use up a completion.
   void CompleteBlock();
   // Waits (real time, up to timeout_ms) until at least count blocks have
   // been handed to the backend since it was installed; false on timeout.
   bool WaitForBlocks(std::size_t count, int timeout_ms = 5000);
 
   std::vector<Block> Blocks() const;        // every block, in order
-  std::vector<WaveFormat> Opens() const;    // the format of every open
+  std::vector<WaveFormat> Opens() const;    // the format of every open, failed ones too
   int Closes() const;
   std::vector<uint32_t> Volumes() const;    // every volume the caller set
   // When set, every open fails as a missing device does.

@@ -1,0 +1,94 @@
+#include "platform/module.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace platform {
+namespace {
+
+using Marker = int (*)();
+using Answer = int (*)(int);
+
+constexpr const char* kAnchorPath = DVR_TEST_ANCHOR_PATH;
+constexpr const char* kCompanionName = DVR_TEST_COMPANION_NAME;
+
+// Unloads a module when the test ends.
+class LoadedModule {
+ public:
+  explicit LoadedModule(ModuleHandle handle) : handle_(handle) {}
+  ~LoadedModule() { UnloadModule(handle_); }
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
+  ModuleHandle get() const { return handle_; }
+
+ private:
+  ModuleHandle handle_;
+};
+
+int FunctionInTestProgram() { return 0; }
+
+TEST(Module, FindsExportsByName) {
+  LoadedModule anchor(LoadModule(kAnchorPath));
+  ASSERT_NE(anchor.get(), nullptr) << dlerror();
+
+  const auto* value = static_cast<const int*>(FindExport(anchor.get(), "dvr_test_anchor_value"));
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(*value, 42);
+  const Marker marker = FindFunction<Marker>(anchor.get(), "dvr_test_anchor_marker");
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker(), 7);
+
+  EXPECT_EQ(FindExport(anchor.get(), "dvr_test_no_such_export"), nullptr);
+  EXPECT_EQ(FindExport(anchor.get(), nullptr), nullptr);
+  EXPECT_EQ(FindExport(nullptr, "dvr_test_anchor_marker"), nullptr);
+  EXPECT_EQ(FindFunction<Marker>(nullptr, "dvr_test_anchor_marker"), nullptr);
+}
+
+TEST(Module, LoadFailsForMissingOrEmptyPaths) {
+  EXPECT_EQ(LoadModule("/nonexistent/folder/libnothing.so"), nullptr);
+  EXPECT_EQ(LoadModule(""), nullptr);
+  EXPECT_EQ(LoadModule(nullptr), nullptr);
+  UnloadModule(nullptr);  // no effect
+}
+
+TEST(Module, LoadsBesideTheLibraryHoldingAnAddress) {
+  LoadedModule anchor(LoadModule(kAnchorPath));
+  ASSERT_NE(anchor.get(), nullptr);
+  const void* inside_anchor = FindExport(anchor.get(), "dvr_test_anchor_marker");
+  ASSERT_NE(inside_anchor, nullptr);
+
+  LoadedModule companion(LoadModuleBeside(inside_anchor, kCompanionName));
+  ASSERT_NE(companion.get(), nullptr);
+  const Answer answer = FindFunction<Answer>(companion.get(), "dvr_test_companion_answer");
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(20), 41);
+}
+
+TEST(Module, LoadBesideRejectsMissingFilesAndNamesWithFolders) {
+  LoadedModule anchor(LoadModule(kAnchorPath));
+  ASSERT_NE(anchor.get(), nullptr);
+  const void* inside_anchor = FindExport(anchor.get(), "dvr_test_anchor_marker");
+  const std::string through_parent = std::string("../modules/") + kCompanionName;
+  const std::string absolute = std::string(kAnchorPath);
+  for (const char* name : {"libdvr_no_such_module.so", "", ".", "..", through_parent.c_str(), absolute.c_str()}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(LoadModuleBeside(inside_anchor, name), nullptr);
+  }
+  EXPECT_EQ(LoadModuleBeside(inside_anchor, nullptr), nullptr);
+  EXPECT_EQ(LoadModuleBeside(nullptr, kCompanionName), nullptr);
+}
+
+// The companion is on the program's search path but not in its folder: a
+// bare-name load finds it, loading beside the program must not.
+TEST(Module, LoadBesideDoesNotUseTheSearchPath) {
+  void* through_search_path = dlopen(kCompanionName, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(through_search_path, nullptr) << "the test needs the modules folder on the search path";
+  dlclose(through_search_path);
+
+  EXPECT_EQ(LoadModuleBeside(reinterpret_cast<const void*>(&FunctionInTestProgram), kCompanionName), nullptr);
+}
+
+}  // namespace
+}  // namespace platform

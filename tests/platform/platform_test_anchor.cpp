@@ -1,0 +1,9 @@
+// A library for the module tests: the one whose folder LoadModuleBeside
+// looks in.
+#define DVR_TEST_EXPORT __attribute__((visibility("default")))
+
+extern "C" {
+DVR_TEST_EXPORT extern const int dvr_test_anchor_value;
+const int dvr_test_anchor_value = 42;
+DVR_TEST_EXPORT int dvr_test_anchor_marker() { return 7; }
+}

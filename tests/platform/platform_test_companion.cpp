@@ -1,0 +1,4 @@
+// A library for the module tests, loaded from beside the anchor library.
+#define DVR_TEST_EXPORT __attribute__((visibility("default")))
+
+extern "C" DVR_TEST_EXPORT int dvr_test_companion_answer(int value) { return value * 2 + 1; }
