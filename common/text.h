@@ -5,8 +5,8 @@
 
 namespace dvr {
 
-// The longest text TrimSpaces handles; longer texts are trimmed over their
-// first kTrimSpacesLimit characters only.
+// The longest text TrimSpaces handles: a longer text is cut to its first
+// kTrimSpacesLimit characters, which are then trimmed.
 inline constexpr std::size_t kTrimSpacesLimit = 495;
 
 // Removes leading and trailing blanks (the space character only) in place.
