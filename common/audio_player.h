@@ -29,7 +29,7 @@ static_assert(sizeof(AudioFormatRecord) == 20);
 
 class AudioPlayer {
  public:
-  AudioPlayer() = default;
+  AudioPlayer();  // closed, volume 0, volume control 1, no buffers
   ~AudioPlayer();  // closes the device and frees the buffers
   AudioPlayer(const AudioPlayer&) = delete;
   AudioPlayer& operator=(const AudioPlayer&) = delete;
@@ -64,6 +64,9 @@ class AudioPlayer {
   static void DeviceCallback(platform::WaveOutHandle device, uint32_t message, uintptr_t instance,
                              uintptr_t parameter1, uintptr_t parameter2);
   bool SameFormat(const platform::WaveFormat& format) const;
+  void OpenDevice(const AudioFormatRecord& format);
+  bool ExamineQueuedBuffers();
+  bool QueueCurrentBuffer(const void* data, uint32_t length);
 
   int current_buffer_ = 0;
   platform::WaveOutHandle device_ = nullptr;
