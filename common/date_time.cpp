@@ -227,10 +227,11 @@ DateTime DateTimeFromSystemTime(const SYSTEMTIME& time) {
 }
 
 int DateTimeToSystemTime(const DateTime& value, SYSTEMTIME* out) {
-  BrokenDownTime time;
-  if (out == nullptr || value.status != DateTimeStatus::Valid || BrokenDownFromTicks(value.ticks, &time) == 0) {
+  if (out == nullptr || value.status != DateTimeStatus::Valid) {
     return 0;
   }
+  BrokenDownTime time;
+  BrokenDownFromTicks(value.ticks, &time);
   if (time.year < 0) {
     return 0;  // before year 0: SYSTEMTIME has no place for it
   }

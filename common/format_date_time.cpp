@@ -129,11 +129,12 @@ char* FormatDateTime(const DateTime& value, char* buffer, int32_t length, const 
     return nullptr;
   }
   const auto capacity = static_cast<std::size_t>(length);
-  BrokenDownTime time;
-  if (value.status != DateTimeStatus::Valid || BrokenDownFromTicks(value.ticks, &time) == 0) {
+  if (value.status != DateTimeStatus::Valid) {
     CopyText(buffer, capacity, kInvalidText);
     return buffer;
   }
+  BrokenDownTime time;
+  BrokenDownFromTicks(value.ticks, &time);
   // The format as the buffer would hold it: at most length - 1 characters.
   const std::size_t limit = capacity - 1;
   std::string text(format, strnlen(format, limit));

@@ -13,8 +13,8 @@ inline constexpr std::size_t kTrimSpacesLimit = 495;
 void TrimSpaces(char* text);
 
 // Copies source into destination of capacity bytes (including the NUL):
-// at most capacity - 1 characters, always terminated. Nothing is written
-// when capacity is 0.
+// at most capacity - 1 characters, always terminated; a null source copies
+// as the empty text. Nothing is written when capacity is 0. The two may overlap.
 void CopyText(char* destination, std::size_t capacity, const char* source);
 
 }  // namespace dvr
