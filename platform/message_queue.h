@@ -38,7 +38,10 @@ class MessageQueue {
 // A std::thread running body(queue) with a queue of its own. A thread cannot
 // be terminated safely: StopFor waits for the body to return and, when it has
 // not returned in time, detaches it; the queue and everything the body holds
-// through the shared state stay alive until the body returns.
+// through the shared state stay alive until the body returns. Post may be
+// called from any thread; StopFor and the destructor only from the thread
+// that owns the object, never from the body. An exception that leaves the
+// body ends the body (it is traced), not the process.
 class MessageThread {
  public:
   using Body = std::function<void(MessageQueue& queue)>;
@@ -48,9 +51,11 @@ class MessageThread {
   MessageThread& operator=(const MessageThread&) = delete;
 
   void Post(const ThreadMessage& message);
-  // Waits up to timeout (real time) for the body to return. True when it
-  // returned (the thread is joined); false when it was detached.
+  // Waits up to timeout (real time) for the body to return; it does not ask
+  // the body to return (post it a message that does). True when it returned
+  // (the thread is joined); false when it was detached.
   bool StopFor(std::chrono::milliseconds timeout);
+  // True until the body has returned.
   bool Running() const;
 
  private:

@@ -21,7 +21,10 @@ class ScriptedWaveOut::Stream final : public WaveOutBackend {
     std::unique_lock lock(owner_.mutex_);
     owner_.blocks_.push_back(Block{std::vector<unsigned char>(data, data + length)});
     owner_.changed_.notify_all();
+    // Counted only while waiting: a Play that need not wait never shows.
+    ++owner_.playing_;
     owner_.changed_.wait(lock, [this] { return interrupted_ || owner_.completions_ > 0; });
+    --owner_.playing_;
     // An interrupted block leaves a pending completion to the next one.
     if (interrupted_) return;
     --owner_.completions_;
@@ -70,6 +73,11 @@ void ScriptedWaveOut::CompleteBlock() {
 bool ScriptedWaveOut::WaitForBlocks(std::size_t count, int timeout_ms) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return blocks_.size() >= count; });
+}
+
+std::size_t ScriptedWaveOut::PlayingBlocks() const {
+  std::lock_guard lock(mutex_);
+  return playing_;
 }
 
 std::vector<ScriptedWaveOut::Block> ScriptedWaveOut::Blocks() const {

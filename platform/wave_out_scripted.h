@@ -35,6 +35,8 @@ class ScriptedWaveOut : public WaveOutBackendFactory {
   // been handed to the backend since it was installed; false on timeout.
   bool WaitForBlocks(std::size_t count, int timeout_ms = 5000);
 
+  // Blocks handed to the backend that wait for CompleteBlock now.
+  std::size_t PlayingBlocks() const;
   std::vector<Block> Blocks() const;        // every block, in order
   std::vector<WaveFormat> Opens() const;    // the format of every open, failed ones too
   int Closes() const;
@@ -51,6 +53,7 @@ class ScriptedWaveOut : public WaveOutBackendFactory {
   std::vector<uint32_t> volumes_;
   int closes_ = 0;
   int completions_ = 0;   // CompleteBlock calls not yet consumed
+  std::size_t playing_ = 0;
   bool fail_opens_ = false;
 };
 

@@ -162,10 +162,11 @@ TEST_F(WaveOutTest, ResetReturnsEveryQueuedBlockAsDoneBeforeItReturns) {
   }
   EXPECT_EQ(scripted_.Blocks().size(), 1u);  // only the first reached the device
 
-  // The device plays on after a reset.
+  // The device plays on after a reset: the next block waits for its end.
   TestBlock fourth({4});
   Queue(fourth);
   ASSERT_TRUE(scripted_.WaitForBlocks(2));
+  EXPECT_EQ(scripted_.PlayingBlocks(), 1u);
   scripted_.CompleteBlock();
   ASSERT_TRUE(recorder_.WaitForDone(4));
   EXPECT_EQ(recorder_.Done().back(), &fourth.header);
@@ -197,6 +198,7 @@ TEST_F(WaveOutTest, ResetRightAfterWriteNeverLosesABlock) {
   const std::size_t played = scripted_.Blocks().size();
   Queue(last);
   ASSERT_TRUE(scripted_.WaitForBlocks(played + 1));
+  EXPECT_EQ(scripted_.PlayingBlocks(), 1u);
   EXPECT_EQ(WaveOutUnprepareHeader(device_, &last.header), kWaveOutStillPlaying);
   scripted_.CompleteBlock();
   ASSERT_TRUE(recorder_.WaitForDone(2 * kRounds + 1));
