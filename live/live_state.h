@@ -7,11 +7,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "capturist.h"
 #include "dvr_types.h"
 #include "live/live_audio_output.h"
+#include "live/relogin_lock.h"
 #include "live/relogin_worker.h"
 #include "live/shared_stopwatch.h"
 #include "live_engine.h"
@@ -31,7 +31,7 @@ struct LiveState {
   CapturistIsRecordingFunction is_recording = nullptr;
 
   // Held by a relogin pass and by Logout for their whole length.
-  std::mutex relogin_lock;
+  ReloginLock relogin_lock;
   ReloginWorker relogin_worker;
 
   std::atomic<HostWindow*> host_window{nullptr};

@@ -55,6 +55,15 @@ uint8_t LiveTest::LoginRunning(FrameSink& sink, const DeviceSpec& spec) {
   return slot;
 }
 
+uint8_t LiveTest::ParkReloginWorker(bool with_window) {
+  const uint8_t slot = LoginDevice({.address = "10.9.9.9", .with_window = with_window});
+  engine_.SetResult(EngineOperation::kConnect, 0, slot);
+  clock_.HoldSleepsFrom(clock_.SleepCount());
+  engine_.ReportError(slot, -1);
+  EXPECT_TRUE(clock_.WaitForHeldSleeper());
+  return slot;
+}
+
 std::shared_ptr<live::LiveConnection> LiveTest::Connection(uint8_t slot) { return live::FindConnection(slot); }
 
 std::shared_ptr<live::LiveState> LiveTest::State() { return live::CurrentLiveState(); }

@@ -55,6 +55,13 @@ class LiveTest : public testing::Test {
   // Logs in and starts the frames with sink as the image callback.
   uint8_t LoginRunning(FrameSink& sink, const DeviceSpec& spec = {});
 
+  // Keeps the relogin worker busy for good: logs in a device (the lowest
+  // free slot, returned) whose relogins fail, breaks it and holds the worker
+  // in the sleep of that first relogin pass, with the relogin lock held.
+  // Relogin requests made afterwards wait in its queue, and a Logout would
+  // wait for the lock until the fixture releases the sleep at the end.
+  uint8_t ParkReloginWorker(bool with_window = true);
+
   // The library's own records, for what no export shows.
   static std::shared_ptr<live::LiveConnection> Connection(uint8_t slot);
   static std::shared_ptr<live::LiveState> State();
