@@ -28,7 +28,10 @@ constexpr int kConnectionBroken = -1;
 double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  constexpr double kMicrosecondsPerSecond = 1e6;
+  auto seconds = [&](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / kMicrosecondsPerSecond;
+  };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -92,7 +95,7 @@ int main(int argc, char** argv) {
   std::printf("real time:             %.1f s\n", real);
   std::printf("CPU time (user+sys):   %.4f s\n", cpu);
   std::printf("CPU share of one core: %.4f %%\n", 100.0 * cpu / real);
-  std::printf("relogin attempts:      %d (%.2f per second)\n", attempts, attempts / real);
+  std::printf("relogin attempts:      %d (%.2f per second)\n", attempts, static_cast<double>(attempts) / real);
   streamdesk->LiveDllClose();
   return 0;
 }
