@@ -1,16 +1,28 @@
 #include "database/compaction.h"
 
+#include <cstdint>
+
 #include "database/connection.h"
 #include "platform/files.h"
 
 namespace keepbook {
 namespace {
 
+// The number of pages of the connection's main database; 0 for a file that
+// holds no database.
+int64_t PageCount(Connection& connection) {
+  StatementRun count = connection.Cached("PRAGMA page_count");
+  return count.Step() == SQLITE_ROW ? sqlite3_column_int64(count.handle(), 0) : 0;
+}
+
 // Exports source into the new scratch file; false when anything fails. The
 // connection is closed on return, so the source file is free to replace.
 bool ExportInto(const std::string& source, const std::string& scratch, const std::string& password) {
-  std::unique_ptr<Connection> connection = Connection::Open(source, password);
-  if (!connection) return false;
+  // May create, so that ATTACH can make the scratch file. The source was
+  // seen to exist; one that vanished since is met as an empty file and not
+  // compacted.
+  std::unique_ptr<Connection> connection = Connection::Open(source, password, Connection::Files::kMayCreate);
+  if (!connection || PageCount(*connection) == 0) return false;
   if (!connection->Execute("ATTACH DATABASE ? AS keepbook_compaction KEY ?",
                            {std::string_view(scratch), std::string_view(password)})) {
     return false;
@@ -20,17 +32,11 @@ bool ExportInto(const std::string& source, const std::string& scratch, const std
   return exported && detached;
 }
 
-// True when the scratch file opens with the password as a database.
-bool IsReadable(const std::string& scratch, const std::string& password) {
-  return Connection::Open(scratch, password) != nullptr;
-}
-
 }  // namespace
 
 void CompactDatabase(const std::string& source, const std::string& scratch, const std::string& password) {
   if (platform::FileExists(scratch.c_str()) || !platform::FileExists(source.c_str())) return;
-  const bool made = ExportInto(source, scratch, password) && platform::FileExists(scratch.c_str()) &&
-                    IsReadable(scratch, password);
+  const bool made = ExportInto(source, scratch, password) && platform::FileExists(scratch.c_str());
   if (made) platform::CopyFile(scratch.c_str(), source.c_str());
   platform::DeleteFile(scratch.c_str());
 }

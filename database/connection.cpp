@@ -66,9 +66,10 @@ bool StatementRun::RunToEnd() {
   return result == SQLITE_DONE;
 }
 
-std::unique_ptr<Connection> Connection::Open(const std::string& path, const std::string& password) {
+std::unique_ptr<Connection> Connection::Open(const std::string& path, const std::string& password, Files files) {
   sqlite3* handle = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+  const int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (files == Files::kMayCreate ? SQLITE_OPEN_CREATE : 0);
   if (sqlite3_open_v2(path.c_str(), &handle, flags, nullptr) != SQLITE_OK ||
       sqlite3_key(handle, password.data(), static_cast<int>(password.size())) != SQLITE_OK ||
       !IsUsableSqlCipher(handle)) {

@@ -49,11 +49,17 @@ class StatementRun {
 
 class Connection {
  public:
-  // Opens an existing database file keyed with password and proves it usable:
-  // the library in use is SQLCipher ("PRAGMA cipher_version" answers) and a
-  // first read succeeds (a wrong key shows only there). nullptr otherwise;
-  // the file is never created.
-  static std::unique_ptr<Connection> Open(const std::string& path, const std::string& password);
+  // How a connection treats missing files. ATTACH opens its file with the
+  // flags of the main database, so only a connection that may create files
+  // can attach a new one.
+  enum class Files { kExistingOnly, kMayCreate };
+
+  // Opens a database file keyed with password and proves it usable: the
+  // library in use is SQLCipher ("PRAGMA cipher_version" answers) and a
+  // first read succeeds (a wrong key shows only there). nullptr otherwise.
+  // With Files::kExistingOnly the file is never created.
+  static std::unique_ptr<Connection> Open(const std::string& path, const std::string& password,
+                                          Files files = Files::kExistingOnly);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
