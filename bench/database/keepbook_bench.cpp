@@ -1,0 +1,243 @@
+// Keepbook benchmark, driven through dlopen/dlsym as a host drives the
+// library. Prints, in one run:
+//   - the time of DBDllInitial on a database with 1 500 "log" rows and, in
+//     turn, each size of "recordlog" rows (10 000 and 100 000 unless sizes
+//     are given as arguments) whose recording and index files exist, beside
+//     a plain SQLCipher program doing the same reads, file checks and
+//     updates in one transaction (and, apart, the plain compaction pass);
+//   - DBAddRecord rows per second beside one prepared INSERT run directly
+//     with the durability settings of the library's connection.
+// Goals: start-up within 2x of the plain loop and linear in the rows; at
+// least half the raw insert rate.
+//
+//   keepbook_bench [recordlog rows ...]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/database/insert_rate.h"
+#include "bench/database/plain_startup.h"
+#include "bench/database/sqlcipher_connection.h"
+#include "bench/database/startup_workload.h"
+#include "database/password_setting.h"
+#include "tests/database/system/database_placement.h"
+#include "tests/database/system/keepbook_host.h"
+#include "tools/database_builder.h"
+
+namespace {
+
+using dvr::bench::kLogRows;
+
+constexpr const char kLibraryPath[] = KEEPBOOK_BENCH_LIBRARY_PATH;
+constexpr const char kSchemaPath[] = KEEPBOOK_BENCH_SCHEMA_PATH;
+constexpr const char kDatabaseName[] = "DvrData.mdb";
+const std::vector<int> kDefaultRecordRows = {10000, 100000};
+// 2 000 rows each, in alternating batches.
+constexpr int kInsertBatch = 250;
+constexpr int kInsertBatches = 8;
+constexpr int kKeptLogRows = 1000;
+constexpr int kDatabaseVersion = 4;
+constexpr double kStartupGoal = 2.0;
+constexpr int kStartupRepetitions = 2;
+constexpr double kInsertGoal = 0.5;
+
+double Seconds(const std::function<bool()>& work, bool* ok) {
+  const auto start = std::chrono::steady_clock::now();
+  *ok = work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A fresh copy of source placed for DBDllInitial in folder.
+std::optional<dvr::test::DatabasePlacement> PlacedCopy(const std::string& source, const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  auto placement = dvr::test::PlaceDatabase(folder, kDatabaseName);
+  if (placement) {
+    std::filesystem::copy_file(source, placement->database, std::filesystem::copy_options::overwrite_existing);
+  }
+  return placement;
+}
+
+// Whether a start-up did its work on the copy: the log trimmed, every end time
+// filled in.
+bool StartupDone(const std::string& database, const std::string& password, int record_rows) {
+  const dvr::bench::SqlcipherConnection connection(database, password);
+  return connection.QueryInteger("SELECT count(*) FROM log") == kKeptLogRows &&
+         connection.QueryInteger("SELECT max(ID) FROM log") == kKeptLogRows &&
+         connection.QueryInteger("SELECT count(*) FROM recordlog WHERE EndTime IS NOT NULL AND EndTime <> ''") ==
+             record_rows;
+}
+
+struct StartupFigures {
+  int rows = 0;
+  double library = 0;
+  double plain = 0;
+  double compaction = 0;
+};
+
+// One timing of each of the three on a fresh copy of workload.
+bool TimeStartupOnce(const dvr::test::KeepbookExports& keepbook, const std::string& workload, const std::string& run,
+                     const std::string& password, int record_rows, StartupFigures* figures) {
+  const auto library_copy = PlacedCopy(workload, run + "/library");
+  const auto plain_copy = PlacedCopy(workload, run + "/plain");
+  const auto compaction_copy = PlacedCopy(workload, run + "/compaction");
+  if (!library_copy || !plain_copy || !compaction_copy) {
+    return false;
+  }
+  bool ok = false;
+  figures->library = Seconds(
+      [&] {
+        keepbook.DBDllInitial(library_copy->folder.c_str(), library_copy->database.c_str());
+        return true;
+      },
+      &ok);
+  keepbook.DBDllClose();
+  if (!StartupDone(library_copy->database, password, record_rows)) {
+    std::printf("  warning: DBDllInitial did not trim the log or fill every end time at %d rows\n", record_rows);
+  }
+  figures->plain = Seconds([&] { return dvr::bench::RunPlainStartup(plain_copy->database, password); }, &ok);
+  if (!ok || !StartupDone(plain_copy->database, password, record_rows)) {
+    std::fprintf(stderr, "the plain start-up failed\n");
+    return false;
+  }
+  figures->compaction = Seconds(
+      [&] {
+        return dvr::bench::RunPlainCompaction(compaction_copy->database, compaction_copy->scratch_path, password);
+      },
+      &ok);
+  return ok;
+}
+
+// The best of kStartupRepetitions timings of each, since the disk's flushes
+// vary from run to run.
+bool MeasureStartup(const dvr::test::KeepbookExports& keepbook, const std::string& base, const std::string& password,
+                    int record_rows, StartupFigures* best) {
+  const std::string run = base + "/startup-" + std::to_string(record_rows);
+  const std::string workload = run + "/workload.mdb";
+  std::filesystem::create_directories(run);
+  if (!dvr::bench::MakeStartupWorkload(kSchemaPath, workload, password, run + "/files", record_rows)) {
+    return false;
+  }
+  best->rows = record_rows;
+  for (int repetition = 0; repetition < kStartupRepetitions; ++repetition) {
+    StartupFigures figures;
+    if (!TimeStartupOnce(keepbook, workload, run + "/" + std::to_string(repetition), password, record_rows,
+                         &figures)) {
+      return false;
+    }
+    const bool first = repetition == 0;
+    best->library = first ? figures.library : std::min(best->library, figures.library);
+    best->plain = first ? figures.plain : std::min(best->plain, figures.plain);
+    best->compaction = first ? figures.compaction : std::min(best->compaction, figures.compaction);
+  }
+  std::filesystem::remove_all(run);
+  return true;
+}
+
+void PrintStartup(const std::vector<StartupFigures>& all) {
+  std::printf("DBDllInitial on %d \"log\" rows and N \"recordlog\" rows with their files, against a plain SQLCipher\n"
+              "program doing the same reads, file checks and updates in one transaction (goal: within %.0fx),\n"
+              "and apart the plain compaction pass that DBDllInitial also makes; best of %d runs each\n",
+              kLogRows, kStartupGoal, kStartupRepetitions);
+  std::printf("%10s %14s %12s %7s %12s %16s %14s %12s\n", "N", "DBDllInitial", "plain loop", "ratio", "compaction",
+              "ratio to both", "rows/s", "us/row");
+  for (const StartupFigures& figures : all) {
+    std::printf("%10d %13.3fs %11.3fs %6.2fx %11.3fs %15.2fx %14.0f %12.2f\n", figures.rows, figures.library,
+                figures.plain, figures.library / figures.plain, figures.compaction,
+                figures.library / (figures.plain + figures.compaction), figures.rows / figures.library,
+                figures.library * 1e6 / figures.rows);
+  }
+  for (std::size_t next = 1; next < all.size(); ++next) {
+    const StartupFigures& small = all[next - 1];
+    const StartupFigures& large = all[next];
+    std::printf("growth %d -> %d rows (x%.1f): DBDllInitial x%.2f, plain loop x%.2f\n", small.rows, large.rows,
+                static_cast<double>(large.rows) / small.rows, large.library / small.library, large.plain / small.plain);
+  }
+}
+
+// Alternates batches of the library's and the raw inserts so that both meet
+// the same state of the disk; prints the rates of the totals.
+bool MeasureInserts(const dvr::test::KeepbookExports& keepbook, const std::string& base, const std::string& password) {
+  const std::string empty = base + "/empty.mdb";
+  std::string error;
+  if (!tools::BuildDatabase(kSchemaPath, empty, kDatabaseVersion, password, &error)) {
+    std::fprintf(stderr, "cannot build %s: %s\n", empty.c_str(), error.c_str());
+    return false;
+  }
+  const auto library_copy = PlacedCopy(empty, base + "/insert-library");
+  const auto raw_copy = PlacedCopy(empty, base + "/insert-raw");
+  if (!library_copy || !raw_copy) {
+    return false;
+  }
+  keepbook.DBDllInitial(library_copy->folder.c_str(), library_copy->database.c_str());
+  double library = dvr::bench::LibraryInsertSeconds(keepbook, kInsertBatch);
+  const std::optional<dvr::bench::Durability> durability =
+      dvr::bench::StoredDurability(library_copy->database, password);
+  if (library < 0 || !durability) {
+    keepbook.DBDllClose();
+    std::fprintf(stderr, "DBAddRecord failed or %s cannot be read\n", library_copy->database.c_str());
+    return false;
+  }
+  dvr::bench::RawInserter raw_inserter(raw_copy->database, password, *durability);
+  double raw = raw_inserter.ok() ? raw_inserter.InsertSeconds(kInsertBatch) : -1;
+  for (int batch = 1; batch < kInsertBatches && library >= 0 && raw >= 0; ++batch) {
+    const double library_batch = dvr::bench::LibraryInsertSeconds(keepbook, kInsertBatch);
+    const double raw_batch = raw_inserter.InsertSeconds(kInsertBatch);
+    library = library_batch < 0 ? -1 : library + library_batch;
+    raw = raw_batch < 0 ? -1 : raw + raw_batch;
+  }
+  keepbook.DBDllClose();
+  std::printf("\nDBAddRecord against a raw prepared INSERT, one commit per row, journal_mode %s (as stored in the\n"
+              "library's database), synchronous %d (SQLCipher's default) (goal: at least %.0f%% of the raw rate)\n",
+              durability->journal_mode.c_str(), durability->synchronous, kInsertGoal * 100);
+  std::printf("%10s %18s %18s %7s\n", "rows", "DBAddRecord rows/s", "raw INSERT rows/s", "ratio");
+  const int rows = kInsertBatch * kInsertBatches;
+  if (library < 0 || raw < 0) {
+    std::printf("%10d %18s %18s\n", rows, library < 0 ? "failed" : "", raw < 0 ? "failed" : "");
+    return false;
+  }
+  std::printf("%10d %18.0f %18.0f %6.2fx\n", rows, rows / library, rows / raw, raw / library);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int argument = 1; argument < argc; ++argument) {
+    sizes.push_back(std::atoi(argv[argument]));
+  }
+  if (sizes.empty()) {
+    sizes = kDefaultRecordRows;
+  }
+  const dvr::test::KeepbookHost host(kLibraryPath);
+  if (!host.ok()) {
+    std::fprintf(stderr, "%s\n", host.error().c_str());
+    return 1;
+  }
+  std::string base = (std::filesystem::temp_directory_path() / "keepbook-bench-XXXXXX").string();
+  if (mkdtemp(base.data()) == nullptr) {
+    std::fprintf(stderr, "cannot make a temporary folder\n");
+    return 1;
+  }
+  const std::string password = keepbook::DatabasePassword();
+  std::vector<StartupFigures> startup;
+  bool ok = true;
+  for (int rows : sizes) {
+    StartupFigures figures;
+    ok = rows > 0 && MeasureStartup(host.exports(), base, password, rows, &figures);
+    if (!ok) {
+      std::fprintf(stderr, "the start-up measurement at %d rows failed\n", rows);
+      break;
+    }
+    startup.push_back(figures);
+  }
+  PrintStartup(startup);
+  ok = MeasureInserts(host.exports(), base, password) && ok;
+  std::filesystem::remove_all(base);
+  return ok ? 0 : 1;
+}
