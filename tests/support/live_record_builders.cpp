@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/wave_out.h"
+#include "tests/support/byte_pattern.h"
 
 namespace dvr::test {
 
@@ -39,8 +40,9 @@ TestPicture& TestPicture::operator=(const TestPicture& other) {
 TestPicture& TestPicture::SetSize(int32_t width, int32_t height) {
   const std::size_t pixel_count =
       width > 0 && height > 0 ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0;
+  static const BytePattern pattern(&PicturePatternByte);
   pixels_.resize(pixel_count * kPictureBytesPerPixel);
-  for (std::size_t index = 0; index < pixels_.size(); ++index) pixels_[index] = PicturePatternByte(index);
+  pattern.Fill(pixels_.data(), pixels_.size());
   frame_.pixels = pixels_.data();
   frame_.width = width;
   frame_.height = height;

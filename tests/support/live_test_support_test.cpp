@@ -94,7 +94,8 @@ TEST_F(LiveTestSupportTest, QueuedResultsComeBeforeTheScriptedOnes) {
 TEST_F(LiveTestSupportTest, ScalePictureFillsExactlyTheRequestedSize) {
   constexpr int32_t kWidth = 8;
   constexpr int32_t kHeight = 3;
-  std::vector<uint8_t> destination(kWidth * kHeight * kPictureBytesPerPixel + 16, 0);
+  // One spare row: the engine must leave it alone.
+  std::vector<uint8_t> destination(kWidth * (kHeight + 1) * kPictureBytesPerPixel, 0);
   engine_.engine()->ops->ScalePicture(engine_.engine(), 1, 1, nullptr, 704, 576, destination.data(), kWidth,
                                       kHeight, 0, 0);
   EXPECT_TRUE(HoldsScalePattern(destination.data(), kWidth, kHeight));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "tests/support/byte_pattern.h"
 
 namespace dvr::test {
 
@@ -52,13 +53,17 @@ std::size_t PixelBytes(int32_t width, int32_t height) {
 
 uint8_t ScalePatternByte(std::size_t index) { return static_cast<uint8_t>(((index * 13) + 5) ^ 0xA5); }
 
+namespace {
+
+const BytePattern& ScalePattern() {
+  static const BytePattern pattern(&ScalePatternByte);
+  return pattern;
+}
+
+}  // namespace
+
 bool HoldsScalePattern(const void* destination, int32_t width, int32_t height) {
-  const auto* bytes = static_cast<const uint8_t*>(destination);
-  const std::size_t size = PixelBytes(width, height);
-  for (std::size_t index = 0; index < size; ++index) {
-    if (bytes[index] != ScalePatternByte(index)) return false;
-  }
-  return true;
+  return ScalePattern().Holds(static_cast<const uint8_t*>(destination), PixelBytes(width, height));
 }
 
 const LiveEngineOps TestLiveEngine::kOperations = {
@@ -325,9 +330,7 @@ int32_t TestLiveEngine::ScalePictureOp(LiveEngine* engine, int32_t format_flag, 
   if (hook) {
     call.result = hook(request);
   } else if (destination != nullptr) {
-    auto* bytes = static_cast<uint8_t*>(destination);
-    const std::size_t size = PixelBytes(width, height);
-    for (std::size_t index = 0; index < size; ++index) bytes[index] = ScalePatternByte(index);
+    ScalePattern().Fill(static_cast<uint8_t*>(destination), PixelBytes(width, height));
   }
   const int32_t result = call.result;
   self.Record(std::move(call));

@@ -119,6 +119,7 @@ class TestLiveEngine {
   LiveEngine* engine() { return &object_.engine; }
 
   // --- Scripts. Initially every operation answers 1, except HttpGet (0).
+  // kAnySlot sets the result for every slot and drops earlier per-slot ones.
   void SetResult(EngineOperation operation, int32_t result, int32_t slot = kAnySlot);
   // Results consumed one by one, before the scripted result, by the next
   // calls of operation for slot (kAnySlot: for any slot).
