@@ -1,7 +1,9 @@
 #include "tests/live/live_fixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "live/connection_table.h"
 #include "platform/trace.h"
@@ -67,6 +69,19 @@ uint8_t LiveTest::ParkReloginWorker(bool with_window) {
 std::shared_ptr<live::LiveConnection> LiveTest::Connection(uint8_t slot) { return live::FindConnection(slot); }
 
 std::shared_ptr<live::LiveState> LiveTest::State() { return live::CurrentLiveState(); }
+
+bool LiveTest::WaitUntil(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + kDefaultWait;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+bool LiveTest::WaitForRelogins() {
+  return WaitUntil([] { return State()->pending_relogins.load() == 0; });
+}
 
 std::vector<std::string> LiveTest::Traces() const {
   std::lock_guard lock(traces_mutex_);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -65,6 +66,11 @@ class LiveTest : public testing::Test {
   // The library's own records, for what no export shows.
   static std::shared_ptr<live::LiveConnection> Connection(uint8_t slot);
   static std::shared_ptr<live::LiveState> State();
+
+  // Waits in real time (up to 5 s) until condition holds; false on timeout.
+  static bool WaitUntil(const std::function<bool()>& condition);
+  // Waits until no relogin is pending: the worker has finished its passes.
+  static bool WaitForRelogins();
 
   std::vector<std::string> Traces() const;
   int TraceCount(const std::string& text) const;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -56,6 +57,9 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& library, bool* ra
   *ran = pclose(pipe) == 0;
   return names;
 }
+
+// Names the case in test listings.
+void PrintTo(const Deliverable& deliverable, std::ostream* out) { *out << deliverable.name; }
 
 class ExportListTest : public testing::TestWithParam<Deliverable> {};
 
