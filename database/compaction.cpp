@@ -8,10 +8,10 @@
 namespace keepbook {
 namespace {
 
-// The number of pages of the connection's main database; 0 for a file that
-// holds no database.
-int64_t PageCount(Connection& connection) {
-  StatementRun count = connection.Cached("PRAGMA page_count");
+// A number the connection's main database reports through a PRAGMA; 0 when
+// it gives none.
+int64_t PragmaNumber(Connection& connection, const char* pragma) {
+  StatementRun count = connection.Cached(pragma);
   return count.Step() == SQLITE_ROW ? sqlite3_column_int64(count.handle(), 0) : 0;
 }
 
@@ -22,11 +22,13 @@ bool ExportInto(const std::string& source, const std::string& scratch, const std
   // seen to exist; one that vanished since is met as an empty file and not
   // compacted.
   std::unique_ptr<Connection> connection = Connection::Open(source, password, Connection::Files::kMayCreate);
-  if (!connection || PageCount(*connection) == 0) return false;
-  if (!connection->Execute("ATTACH DATABASE ? AS keepbook_compaction KEY ?",
-                           {std::string_view(scratch), std::string_view(password)})) {
-    return false;
-  }
+  if (!connection || PragmaNumber(*connection, "PRAGMA page_count") == 0) return false;
+  // A file without free pages is compact already; copying it would only
+  // cost time.
+  if (PragmaNumber(*connection, "PRAGMA freelist_count") == 0) return false;
+  // Without a KEY clause the attached file is keyed with the main
+  // database's password, and SQLCipher derives its key only once.
+  if (!connection->Execute("ATTACH DATABASE ? AS keepbook_compaction", {std::string_view(scratch)})) return false;
   const bool exported = connection->Execute("SELECT sqlcipher_export('keepbook_compaction')");
   const bool detached = connection->Execute("DETACH DATABASE keepbook_compaction");
   return exported && detached;

@@ -1,6 +1,7 @@
-// The compaction pass of DBDllInitial: the database is copied page by page
-// into the scratch file "DvrData3.mdb" (sqlcipher_export into an attached
-// database keyed with the same password), and the copy replaces the source.
+// The compaction pass of DBDllInitial: the database is copied into the
+// scratch file "DvrData3.mdb" (sqlcipher_export into an attached database
+// keyed with the same password), and the copy replaces the source. A
+// database without free pages is compact already and is left alone.
 #pragma once
 
 #include <string>
@@ -13,8 +14,9 @@ inline constexpr const char* kScratchFileName = "DvrData3.mdb";
 // atomic step (written beside it, then renamed over it), so the database is
 // never lost on the way; the scratch file is removed afterwards. A scratch
 // file that exists before the pass (left by an earlier run) is neither read
-// nor removed, and the pass does not run. On any failure the source is as it
-// was and no scratch file of this pass remains.
+// nor removed, and the pass does not run. On any failure (a wrong password,
+// a file that is no database) the source is as it was and no scratch file
+// of this pass remains.
 void CompactDatabase(const std::string& source, const std::string& scratch, const std::string& password);
 
 }  // namespace keepbook

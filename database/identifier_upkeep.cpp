@@ -1,7 +1,6 @@
 #include "database/identifier_upkeep.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <optional>
 #include <string>
@@ -13,12 +12,6 @@ namespace {
 struct IdentifiedRow {
   int64_t row = 0;            // the rowid, which addresses the row for its update
   std::optional<int64_t> id;  // the "ID" column; NULL is none
-};
-
-// What a table's next ID becomes when the upkeep is kept, and when it is not.
-struct NextIdentifier {
-  int32_t renumbered = 1;
-  int32_t unchanged = 1;
 };
 
 int32_t ClampIdentifier(int64_t value) {
@@ -47,10 +40,10 @@ void TrimLog(LibraryState& state) {
   state.connection->Execute("DELETE FROM log WHERE ID < ?", {*oldest_kept});
 }
 
-NextIdentifier Renumber(LibraryState& state, const std::string& table) {
+NextIdentifiers::Table Renumber(LibraryState& state, const std::string& table) {
   std::vector<IdentifiedRow> rows;
   if (!ReadIdentifiers(state, table, &rows) || rows.empty()) return {};
-  NextIdentifier next;
+  NextIdentifiers::Table next;
   next.unchanged = ClampIdentifier(rows.back().id.value_or(0) + 1);
   const std::string update = "UPDATE " + table + " SET ID = ? WHERE rowid = ?";
   int64_t wanted = 1;
@@ -67,17 +60,21 @@ NextIdentifier Renumber(LibraryState& state, const std::string& table) {
 
 }  // namespace
 
-void RunIdentifierUpkeep(LibraryState& state) {
-  if (!state.connection || !state.cursor) return;
-  Transaction transaction(*state.connection);
-  const bool in_transaction = transaction.is_open();
-  TrimLog(state);
-  std::array<NextIdentifier, kLogTableCount> next{};
-  for (std::size_t table = 0; table < kLogTableCount; ++table) next[table] = Renumber(state, TableName(static_cast<LogTable>(table)));
-  const bool kept = !in_transaction || transaction.Commit();
+void NextIdentifiers::ApplyTo(IdentifierCounters& counters, bool kept) const {
   for (std::size_t table = 0; table < kLogTableCount; ++table) {
-    state.counters.Set(static_cast<LogTable>(table), kept ? next[table].renumbered : next[table].unchanged);
+    counters.Set(static_cast<LogTable>(table), kept ? tables_[table].renumbered : tables_[table].unchanged);
   }
+}
+
+NextIdentifiers RunIdentifierUpkeep(LibraryState& state) {
+  NextIdentifiers next;
+  if (!state.connection || !state.cursor) return next;
+  TrimLog(state);
+  for (std::size_t table = 0; table < kLogTableCount; ++table) {
+    const LogTable log_table = static_cast<LogTable>(table);
+    next[log_table] = Renumber(state, TableName(log_table));
+  }
+  return next;
 }
 
 }  // namespace keepbook

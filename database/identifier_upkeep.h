@@ -3,11 +3,14 @@
 // "downloadlog" are renumbered 1..N in their order, which sets the four
 // next identifiers to N + 1.
 //
-// Called by DBDllInitial with the guard held, before any other export can
-// run. Uses the table cursor and leaves it closed.
+// Called by DBDllInitial with the guard held, inside the start-up
+// transaction, before any other export can run. Uses the table cursor and
+// leaves it closed.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "database/library_state.h"
 
@@ -15,10 +18,24 @@ namespace keepbook {
 
 inline constexpr std::size_t kKeptLogRows = 1000;
 
-// Runs the upkeep in one transaction. A row whose new ID cannot be written
-// stops that table's walk, and its next ID stays at its last ID + 1; when
-// the transaction cannot be committed nothing changes and every next ID is
-// its table's last ID + 1.
-void RunIdentifierUpkeep(LibraryState& state);
+// The next IDs the upkeep found, per table: when its changes are kept, and
+// when the start-up transaction cannot be committed and nothing changed.
+class NextIdentifiers {
+ public:
+  struct Table {
+    int32_t renumbered = 1;
+    int32_t unchanged = 1;
+  };
+  Table& operator[](LogTable table) { return tables_[static_cast<std::size_t>(table)]; }
+  // Sets the library's counters.
+  void ApplyTo(IdentifierCounters& counters, bool kept) const;
+
+ private:
+  std::array<Table, kLogTableCount> tables_{};
+};
+
+// Trims and renumbers. A row whose new ID cannot be written stops that
+// table's walk, and its next ID stays at its last ID + 1.
+NextIdentifiers RunIdentifierUpkeep(LibraryState& state);
 
 }  // namespace keepbook

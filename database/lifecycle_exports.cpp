@@ -40,8 +40,11 @@ void Initialise(const char* folder, const char* database) {
   {
     std::lock_guard<std::mutex> lock(state.guard);
     state.version = ReadVersion(state);
-    RunIdentifierUpkeep(state);
+    // The upkeep runs in one transaction: one commit for all its writes.
+    Transaction transaction(*state.connection);
+    const NextIdentifiers next = RunIdentifierUpkeep(state);
     RunRecordLogUpkeep(state);
+    next.ApplyTo(state.counters, !transaction.is_open() || transaction.Commit());
   }
   state.cursor_lock = std::make_unique<std::binary_semaphore>(1);
 }

@@ -113,11 +113,9 @@ void RunRecordLogUpkeep(LibraryState& state) {
   if (!state.connection || !state.cursor) return;
   Connection& connection = *state.connection;
   TableCursor& cursor = *state.cursor;
-  Transaction transaction(connection);
   if (!cursor.Open(connection.Cached(kSelectRows))) return;
   for (const std::vector<CellValue>& cells : cursor.rows()) CheckRow(connection, ReadRow(cells));
   cursor.Close();
-  transaction.Commit();
 }
 
 }  // namespace keepbook

@@ -5,8 +5,9 @@
 // creation time in local time; a missing end time becomes the time of the
 // last complete index entry, after an incomplete last entry is cut off.
 //
-// Called by DBDllInitial with the guard held, before any other export can
-// run. Uses the table cursor and leaves it closed.
+// Called by DBDllInitial with the guard held, inside the start-up
+// transaction, before any other export can run. Uses the table cursor and
+// leaves it closed.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,8 @@ namespace keepbook {
 
 inline constexpr uint32_t kMinRecordingSize = 1024;
 
-// Runs the upkeep in one transaction. A row whose file operations fail is
-// left as far as it got; a row write that fails is dropped and the scan goes
-// on.
+// A row whose file operations fail is left as far as it got; a row write
+// that fails is dropped and the scan goes on.
 void RunRecordLogUpkeep(LibraryState& state);
 
 }  // namespace keepbook

@@ -45,6 +45,14 @@ TEST_F(Compaction, ReplacesTheDatabaseWithItsCompactedCopyAndRemovesTheScratch) 
   EXPECT_EQ(raw.QueryValue("SELECT version FROM dbversion"), "4");
 }
 
+TEST_F(Compaction, DatabaseWithoutFreePagesIsLeftAsItIs) {
+  const std::string before = ReadFile(database_path());
+  Initialise();
+  DBDllClose();
+  EXPECT_EQ(ReadFile(database_path()), before);
+  EXPECT_NE(access(scratch_path().c_str(), F_OK), 0);
+}
+
 TEST_F(Compaction, StaleScratchStaysAndThePassDoesNotRun) {
   LeaveFreePages();
   WriteFile(scratch_path(), kStaleScratch);
