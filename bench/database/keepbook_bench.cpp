@@ -6,7 +6,7 @@
 //     a plain SQLCipher program doing the same reads, file checks and
 //     updates in one transaction (and, apart, the plain compaction pass);
 //   - DBAddRecord rows per second beside one prepared INSERT run directly
-//     with the durability settings of the library's connection.
+//     with the durability settings the library's database carries.
 // Goals: start-up within 2x of the plain loop and linear in the rows; at
 // least half the raw insert rate.
 //
@@ -52,12 +52,17 @@ double Seconds(const std::function<bool()>& work, bool* ok) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A fresh copy of source placed for DBDllInitial in folder.
+// A fresh copy of source placed for DBDllInitial in folder; nullopt (and the
+// reason on stderr) when it cannot be made.
 std::optional<dvr::test::DatabasePlacement> PlacedCopy(const std::string& source, const std::string& folder) {
-  std::filesystem::create_directories(folder);
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
   auto placement = dvr::test::PlaceDatabase(folder, kDatabaseName);
-  if (placement) {
-    std::filesystem::copy_file(source, placement->database, std::filesystem::copy_options::overwrite_existing);
+  if (!placement ||
+      !std::filesystem::copy_file(source, placement->database, std::filesystem::copy_options::overwrite_existing,
+                                  error)) {
+    std::fprintf(stderr, "cannot copy %s into %s\n", source.c_str(), folder.c_str());
+    return std::nullopt;
   }
   return placement;
 }
@@ -118,15 +123,15 @@ bool MeasureStartup(const dvr::test::KeepbookExports& keepbook, const std::strin
                     int record_rows, StartupFigures* best) {
   const std::string run = base + "/startup-" + std::to_string(record_rows);
   const std::string workload = run + "/workload.mdb";
-  std::filesystem::create_directories(run);
+  std::error_code error;
+  std::filesystem::create_directories(run, error);
   if (!dvr::bench::MakeStartupWorkload(kSchemaPath, workload, password, run + "/files", record_rows)) {
     return false;
   }
   best->rows = record_rows;
   for (int repetition = 0; repetition < kStartupRepetitions; ++repetition) {
     StartupFigures figures;
-    if (!TimeStartupOnce(keepbook, workload, run + "/" + std::to_string(repetition), password, record_rows,
-                         &figures)) {
+    if (!TimeStartupOnce(keepbook, workload, run + "/" + std::to_string(repetition), password, record_rows, &figures)) {
       return false;
     }
     const bool first = repetition == 0;
@@ -134,15 +139,16 @@ bool MeasureStartup(const dvr::test::KeepbookExports& keepbook, const std::strin
     best->plain = first ? figures.plain : std::min(best->plain, figures.plain);
     best->compaction = first ? figures.compaction : std::min(best->compaction, figures.compaction);
   }
-  std::filesystem::remove_all(run);
+  std::filesystem::remove_all(run, error);
   return true;
 }
 
 void PrintStartup(const std::vector<StartupFigures>& all) {
-  std::printf("DBDllInitial on %d \"log\" rows and N \"recordlog\" rows with their files, against a plain SQLCipher\n"
-              "program doing the same reads, file checks and updates in one transaction (goal: within %.0fx),\n"
-              "and apart the plain compaction pass that DBDllInitial also makes; best of %d runs each\n",
-              kLogRows, kStartupGoal, kStartupRepetitions);
+  std::printf(
+      "DBDllInitial on %d \"log\" rows and N \"recordlog\" rows with their files, against a plain SQLCipher\n"
+      "program doing the same reads, file checks and updates in one transaction (goal: within %.0fx),\n"
+      "and apart the plain compaction pass that DBDllInitial also makes; best of %d runs each\n",
+      kLogRows, kStartupGoal, kStartupRepetitions);
   std::printf("%10s %14s %12s %7s %12s %16s %14s %12s\n", "N", "DBDllInitial", "plain loop", "ratio", "compaction",
               "ratio to both", "rows/s", "us/row");
   for (const StartupFigures& figures : all) {
@@ -191,9 +197,10 @@ bool MeasureInserts(const dvr::test::KeepbookExports& keepbook, const std::strin
     raw = raw_batch < 0 ? -1 : raw + raw_batch;
   }
   keepbook.DBDllClose();
-  std::printf("\nDBAddRecord against a raw prepared INSERT, one commit per row, journal_mode %s (as stored in the\n"
-              "library's database), synchronous %d (SQLCipher's default) (goal: at least %.0f%% of the raw rate)\n",
-              durability->journal_mode.c_str(), durability->synchronous, kInsertGoal * 100);
+  std::printf(
+      "\nDBAddRecord against a raw prepared INSERT, one commit per row, journal_mode %s (as stored in the\n"
+      "library's database), synchronous %d (SQLCipher's default) (goal: at least %.0f%% of the raw rate)\n",
+      durability->journal_mode.c_str(), durability->synchronous, kInsertGoal * 100);
   std::printf("%10s %18s %18s %7s\n", "rows", "DBAddRecord rows/s", "raw INSERT rows/s", "ratio");
   const int rows = kInsertBatch * kInsertBatches;
   if (library < 0 || raw < 0) {
@@ -238,6 +245,7 @@ int main(int argc, char** argv) {
   }
   PrintStartup(startup);
   ok = MeasureInserts(host.exports(), base, password) && ok;
-  std::filesystem::remove_all(base);
+  std::error_code ignored;
+  std::filesystem::remove_all(base, ignored);
   return ok ? 0 : 1;
 }

@@ -190,8 +190,7 @@ bool RunPlainCompaction(const std::string& database, const std::string& scratch,
   std::filesystem::remove(database, error);
   std::filesystem::copy_file(scratch, database, std::filesystem::copy_options::overwrite_existing, error);
   if (error || !std::filesystem::remove(scratch, error)) {
-    std::fprintf(stderr, "cannot replace %s with %s: %s\n", database.c_str(), scratch.c_str(),
-                 error.message().c_str());
+    std::fprintf(stderr, "cannot replace %s with %s: %s\n", database.c_str(), scratch.c_str(), error.message().c_str());
     return false;
   }
   return true;

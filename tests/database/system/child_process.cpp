@@ -1,13 +1,13 @@
 #include "tests/database/system/child_process.h"
 
-#include <csignal>
-#include <pthread.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 
 namespace dvr::test {
 

@@ -3,8 +3,9 @@
 // on another. Used from one thread at a time.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 #include <vector>
 
 namespace dvr::test {

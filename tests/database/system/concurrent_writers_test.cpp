@@ -46,8 +46,7 @@ TEST_F(ConcurrentWriters, EveryRowGetsADistinctId) {
   EXPECT_EQ(*distinct.begin(), 1);
   EXPECT_EQ(*distinct.rbegin(), kRows);
 
-  const std::optional<std::vector<std::string>> addresses =
-      QueryTexts(keepbook_.exports(), "SELECT * FROM log", "IP");
+  const std::optional<std::vector<std::string>> addresses = QueryTexts(keepbook_.exports(), "SELECT * FROM log", "IP");
   ASSERT_TRUE(addresses.has_value());
   std::set<std::string> expected;
   for (int thread = 0; thread < kThreads; ++thread) {

@@ -1,6 +1,7 @@
 #include "tests/database/system/database_placement.h"
 
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 namespace dvr::test {

@@ -6,6 +6,7 @@
 // column.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -57,9 +58,9 @@ TEST(ShippedDatabase, OpensInSqlcipherWithThePasswordOnly) {
   DVR_REQUIRE_CLIENTS();
   ASSERT_TRUE(std::filesystem::exists(kShippedDatabase)) << kShippedDatabase << " was not built";
 
-  const ProgramResult tables =
-      RunSqlcipher(kShippedDatabase, DefaultPassword(), "SELECT name FROM sqlite_master WHERE type = 'table' "
-                                                        "ORDER BY name;");
+  const ProgramResult tables = RunSqlcipher(kShippedDatabase, DefaultPassword(),
+                                            "SELECT name FROM sqlite_master WHERE type = 'table' "
+                                            "ORDER BY name;");
   ASSERT_EQ(tables.status, 0) << tables.output;
   EXPECT_EQ(SplitLines(tables.output), kTables);
   const ProgramResult version = RunSqlcipher(kShippedDatabase, DefaultPassword(), "SELECT version FROM dbversion;");
@@ -81,8 +82,7 @@ class LibraryWrittenDatabase : public KeepbookSystemTest {
     ASSERT_TRUE(DatabaseIsOpen());
     ASSERT_EQ(keepbook_->DBAddRecord(KEEPBOOK_LOG_LOGIN, kDeviceAddress), 1);
     ASSERT_EQ(keepbook_->DBAddRecord(KEEPBOOK_LOG_LOGOUT, "o'brien-dvr"), 1);
-    const LoginParams address = AddressBookRecord(kDeviceAddress, kDevicePort, kAddressBookUser,
-                                                  kAddressBookPassword);
+    const LoginParams address = AddressBookRecord(kDeviceAddress, kDevicePort, kAddressBookUser, kAddressBookPassword);
     ASSERT_EQ(keepbook_->DBAddRecord(KEEPBOOK_ADDRESS_BOOK, &address), 1);
     const KeepbookDownloadLog download = DownloadLogRecord(kDeviceAddress, folder_.File("clip.kmx"));
     ASSERT_EQ(keepbook_->DBAddRecord(KEEPBOOK_DOWNLOAD_LOG, &download), 1);
@@ -93,13 +93,13 @@ TEST_F(LibraryWrittenDatabase, SqlcipherSeesTheRowsAndPlainSqliteCannotRead) {
   DVR_REQUIRE_CLIENTS();
   keepbook_->DBDllClose();
 
-  const ProgramResult log = RunSqlcipher(placement_.database, DefaultPassword(),
-                                         "SELECT ID, Event, IP FROM log ORDER BY ID;");
+  const ProgramResult log =
+      RunSqlcipher(placement_.database, DefaultPassword(), "SELECT ID, Event, IP FROM log ORDER BY ID;");
   ASSERT_EQ(log.status, 0) << log.output;
   EXPECT_EQ(SplitLines(log.output),
             (std::vector<std::string>{std::string("1|Login|") + kDeviceAddress, "2|Logout|o'brien-dvr"}));
-  const ProgramResult address = RunSqlcipher(placement_.database, DefaultPassword(),
-                                             "SELECT ID, IpAddress, Port, UserName FROM addressbook;");
+  const ProgramResult address =
+      RunSqlcipher(placement_.database, DefaultPassword(), "SELECT ID, IpAddress, Port, UserName FROM addressbook;");
   EXPECT_EQ(SplitLines(address.output),
             std::vector<std::string>{std::string("1|") + kDeviceAddress + "|8080|" + kAddressBookUser});
   const ProgramResult download = RunSqlcipher(placement_.database, DefaultPassword(),
@@ -120,20 +120,27 @@ TEST_F(LibraryWrittenDatabase, NoPasswordInClearInAnyFileOrInTheColumn) {
   // While the database is still open (a journal, if any, is still there) and
   // after it is closed: no file of the folder, nor of the user's settings,
   // holds the password or any other row text in clear.
-  const std::string settings = std::getenv("XDG_CONFIG_HOME") != nullptr ? std::getenv("XDG_CONFIG_HOME") : "";
-  for (int pass = 0; pass < 2; ++pass) {
-    SCOPED_TRACE(pass == 0 ? "database open" : "database closed");
+  const char* settings = std::getenv("XDG_CONFIG_HOME");
+  const auto expect_nothing_in_clear = [&] {
     EXPECT_EQ(FilesContaining(folder_.path(), kAddressBookPassword), std::vector<std::string>{});
     EXPECT_EQ(FilesContaining(folder_.path(), kDeviceAddress), std::vector<std::string>{});
     EXPECT_EQ(FilesContaining(folder_.path(), kPlainSqliteHeader), std::vector<std::string>{});
-    if (!settings.empty() && std::filesystem::exists(settings)) {
+    if (settings != nullptr && std::filesystem::exists(settings)) {
       EXPECT_EQ(FilesContaining(settings, kAddressBookPassword), std::vector<std::string>{});
     }
-    keepbook_->DBDllClose();
+  };
+  {
+    SCOPED_TRACE("database open");
+    expect_nothing_in_clear();
+  }
+  keepbook_->DBDllClose();
+  {
+    SCOPED_TRACE("database closed");
+    expect_nothing_in_clear();
   }
 
-  const ProgramResult column = RunSqlcipher(placement_.database, DefaultPassword(),
-                                            "SELECT Password FROM addressbook;");
+  const ProgramResult column =
+      RunSqlcipher(placement_.database, DefaultPassword(), "SELECT Password FROM addressbook;");
   ASSERT_EQ(column.status, 0) << column.output;
   const std::vector<std::string> stored = SplitLines(column.output);
   ASSERT_EQ(stored.size(), 1u) << column.output;

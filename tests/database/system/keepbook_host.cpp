@@ -45,9 +45,9 @@ KeepbookHost::KeepbookHost(const std::string& library_path) {
     error_ = "cannot load " + library_path + ": " + (reason != nullptr ? reason : "unknown reason");
     return;
   }
-#define DVR_KEEPBOOK_BIND(name)                          \
+#define DVR_KEEPBOOK_BIND(name)                                  \
   if (error_.empty() && !Bind(module_, #name, &exports_.name)) { \
-    error_ = "the library does not export " #name;       \
+    error_ = "the library does not export " #name;               \
   }
   DVR_KEEPBOOK_EXPORTS(DVR_KEEPBOOK_BIND)
 #undef DVR_KEEPBOOK_BIND
@@ -73,8 +73,7 @@ std::optional<std::vector<std::string>> QueryTexts(const KeepbookExports& keepbo
 
 std::optional<std::vector<int>> QueryIntegers(const KeepbookExports& keepbook, const std::string& statement,
                                               const std::string& column) {
-  return Query<int>(keepbook, statement,
-                    [&](int* value) { return keepbook.DBGetIntItem(column.c_str(), value) == 1; });
+  return Query<int>(keepbook, statement, [&](int* value) { return keepbook.DBGetIntItem(column.c_str(), value) == 1; });
 }
 
 }  // namespace dvr::test

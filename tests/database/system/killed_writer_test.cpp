@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,8 +31,8 @@ TEST_F(KilledWriter, EveryReportedRowSurvivesTheKill) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::string tag = "round" + std::to_string(round);
     ChildProcess writer;
-    ASSERT_TRUE(writer.Start({kWriterProgram, KeepbookLibraryPath(), "append", placement_.folder,
-                              placement_.database, tag}));
+    ASSERT_TRUE(
+        writer.Start({kWriterProgram, KeepbookLibraryPath(), "append", placement_.folder, placement_.database, tag}));
     std::string line;
     int rows = 0;
     while (rows < kRowsBeforeKill && writer.ReadLine(&line)) {

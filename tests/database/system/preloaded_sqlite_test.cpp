@@ -27,8 +27,8 @@ TEST_F(PreloadedPlainSqlite, DatabaseStaysEncryptedOrTheLibraryRefuses) {
   }
   const std::string before = ReadFile(placement_.database);
 
-  const ProgramResult host = RunProgram(
-      {kWriterProgram, KeepbookLibraryPath(), "preloaded", placement_.folder, placement_.database}, "");
+  const ProgramResult host =
+      RunProgram({kWriterProgram, KeepbookLibraryPath(), "preloaded", placement_.folder, placement_.database}, "");
   ASSERT_EQ(host.status, 0) << host.output;
   const std::vector<std::string> lines = SplitLines(host.output);
   ASSERT_EQ(lines.size(), 2u) << host.output;

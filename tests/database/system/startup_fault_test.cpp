@@ -121,7 +121,8 @@ TEST_F(StartupFault, UnwritableScratchFileOnlySkipsTheCompaction) {
     // the scratch file would be made makes it just as unwritable.
     ASSERT_TRUE(std::filesystem::create_directory(placement_.scratch_path));
   } else {
-    std::filesystem::permissions(scratch_folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(scratch_folder,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   }
 
   Initialise();
