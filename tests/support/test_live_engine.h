@@ -39,6 +39,7 @@ enum class EngineOperation {
   kHttpGet,
 };
 inline constexpr std::size_t kEngineOperationCount = 8;
+static_assert(static_cast<std::size_t>(EngineOperation::kHttpGet) + 1 == kEngineOperationCount);
 
 // Matches every slot in scripts and queries.
 inline constexpr int32_t kAnySlot = -1;
