@@ -115,7 +115,8 @@ StatementRun Connection::PrepareOwned(std::string_view statement) {
 }
 
 StatementRun Connection::Host(const char* statement) {
-  if (statement == nullptr || strnlen(statement, kMaxStatementLength + 1) > kMaxStatementLength) return StatementRun(nullptr, true, {});
+  if (statement == nullptr || strnlen(statement, kMaxStatementLength + 1) > kMaxStatementLength)
+    return StatementRun(nullptr, true, {});
   return PrepareOwned(statement);
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,12 @@ inline constexpr std::size_t kMaxStatementLength = 1023;
 // A value bound to a ? parameter: NULL, a whole number or a text (bound byte
 // for byte, not validated as UTF-8).
 using BoundValue = std::variant<std::monostate, int64_t, std::string_view>;
+
+// A text that may be absent, bound as NULL when it is.
+inline BoundValue TextOrNull(const std::optional<std::string>& text) {
+  if (!text) return std::monostate{};
+  return std::string_view(*text);
+}
 
 // A prepared statement ready to run once: bound on creation, reset and
 // cleared of its bindings when it goes away. Cached statements are borrowed,

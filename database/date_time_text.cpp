@@ -79,9 +79,8 @@ std::optional<std::string> DateTimeText(const SYSTEMTIME& time) {
     return std::nullopt;
   }
   std::array<char, kDateTimeTextLength + 1> text{};
-  std::snprintf(text.data(), text.size(), "%04u-%02u-%02u %02u:%02u:%02u", unsigned{time.wYear},
-                unsigned{time.wMonth}, unsigned{time.wDay}, unsigned{time.wHour}, unsigned{time.wMinute},
-                unsigned{time.wSecond});
+  std::snprintf(text.data(), text.size(), "%04u-%02u-%02u %02u:%02u:%02u", unsigned{time.wYear}, unsigned{time.wMonth},
+                unsigned{time.wDay}, unsigned{time.wHour}, unsigned{time.wMinute}, unsigned{time.wSecond});
   return std::string(text.data(), kDateTimeTextLength);
 }
 
@@ -101,10 +100,14 @@ bool ParseDateTimeText(std::string_view text, SYSTEMTIME* time) {
     return false;
   }
   if (!IsCalendarTime(year, month, day, hour, minute, second)) return false;
-  *time = SYSTEMTIME{static_cast<uint16_t>(year),   static_cast<uint16_t>(month),
-                     static_cast<uint16_t>(DayOfWeek(year, month, day)), static_cast<uint16_t>(day),
-                     static_cast<uint16_t>(hour),   static_cast<uint16_t>(minute),
-                     static_cast<uint16_t>(second), 0};
+  *time = SYSTEMTIME{static_cast<uint16_t>(year),
+                     static_cast<uint16_t>(month),
+                     static_cast<uint16_t>(DayOfWeek(year, month, day)),
+                     static_cast<uint16_t>(day),
+                     static_cast<uint16_t>(hour),
+                     static_cast<uint16_t>(minute),
+                     static_cast<uint16_t>(second),
+                     0};
   return true;
 }
 

@@ -15,8 +15,8 @@ struct IdentifiedRow {
 };
 
 int32_t ClampIdentifier(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // The rows of table in ascending ID order; false when it cannot be read.

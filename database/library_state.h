@@ -27,7 +27,7 @@ namespace keepbook {
 enum class LogTable : std::size_t { kLog, kRecordLog, kAddressBook, kDownloadLog };
 inline constexpr std::size_t kLogTableCount = 4;
 inline constexpr std::array<const char*, kLogTableCount> kLogTableNames = {"log", "recordlog", "addressbook",
-                                                                            "downloadlog"};
+                                                                           "downloadlog"};
 inline const char* TableName(LogTable table) { return kLogTableNames[static_cast<std::size_t>(table)]; }
 
 // The next identifier of each log table; taken and increased in one atomic

@@ -49,16 +49,10 @@ const RecordKind* FindKind(unsigned int kind) {
   return nullptr;
 }
 
-// A time to the second, or NULL for a record that names no calendar time.
-BoundValue TimeValue(const std::optional<std::string>& text) {
-  if (!text) return std::monostate{};
-  return std::string_view(*text);
-}
-
 bool InsertEvent(Connection& connection, int32_t id, const RecordKind& kind, const SYSTEMTIME& called,
                  const void* record) {
   const std::optional<std::string> now = DateTimeText(called);
-  return connection.Execute(kInsertLog, {int64_t{id}, TimeValue(now), std::string_view(kind.event),
+  return connection.Execute(kInsertLog, {int64_t{id}, TextOrNull(now), std::string_view(kind.event),
                                          std::string_view(static_cast<const char*>(record))});
 }
 
@@ -66,7 +60,7 @@ bool InsertRecordLog(Connection& connection, int32_t id, const RecordKind& kind,
   const std::optional<std::string> start = DateTimeText(FieldTime(record, offsetof(KeepbookRecordLog, start_time)));
   return connection.Execute(
       kInsertRecordLog,
-      {int64_t{id}, TimeValue(start), kind.record_event,
+      {int64_t{id}, TextOrNull(start), kind.record_event,
        FieldText(record, offsetof(KeepbookRecordLog, address), sizeof(KeepbookRecordLog::address)),
        FieldText(record, offsetof(KeepbookRecordLog, file_path), sizeof(KeepbookRecordLog::file_path))});
 }
@@ -76,10 +70,10 @@ bool InsertAddressBook(LibraryState& state, int32_t id, const void* record) {
       state.protection.Protect(FieldText(record, offsetof(LoginParams, password), sizeof(LoginParams::password)));
   if (!password) return false;  // never stored in clear
   return state.connection->Execute(
-      kInsertAddressBook,
-      {int64_t{id}, FieldText(record, offsetof(LoginParams, address), sizeof(LoginParams::address)),
-       int64_t{FieldNumber<uint16_t>(record, offsetof(LoginParams, port))},
-       FieldText(record, offsetof(LoginParams, user_name), sizeof(LoginParams::user_name)), std::string_view(*password)});
+      kInsertAddressBook, {int64_t{id}, FieldText(record, offsetof(LoginParams, address), sizeof(LoginParams::address)),
+                           int64_t{FieldNumber<uint16_t>(record, offsetof(LoginParams, port))},
+                           FieldText(record, offsetof(LoginParams, user_name), sizeof(LoginParams::user_name)),
+                           std::string_view(*password)});
 }
 
 bool InsertDownloadLog(Connection& connection, int32_t id, const void* record) {
@@ -87,8 +81,10 @@ bool InsertDownloadLog(Connection& connection, int32_t id, const void* record) {
   const std::optional<std::string> start = DateTimeText(FieldTime(record, offsetof(KeepbookDownloadLog, start_time)));
   return connection.Execute(
       kInsertDownloadLog,
-      {int64_t{id}, TimeValue(logged), FieldText(record, offsetof(KeepbookDownloadLog, address), sizeof(KeepbookDownloadLog::address)),
-       FieldText(record, offsetof(KeepbookDownloadLog, host_name), sizeof(KeepbookDownloadLog::host_name)), TimeValue(start),
+      {int64_t{id}, TextOrNull(logged),
+       FieldText(record, offsetof(KeepbookDownloadLog, address), sizeof(KeepbookDownloadLog::address)),
+       FieldText(record, offsetof(KeepbookDownloadLog, host_name), sizeof(KeepbookDownloadLog::host_name)),
+       TextOrNull(start),
        FieldText(record, offsetof(KeepbookDownloadLog, file_path), sizeof(KeepbookDownloadLog::file_path))});
 }
 

@@ -46,8 +46,8 @@ std::optional<std::string> PasswordProtection::Reveal(std::string_view stored) {
   if (!HaveKey(false)) return std::nullopt;
   std::vector<unsigned char> sealed(encoded.size());
   std::size_t sealed_size = 0;
-  if (sodium_base642bin(sealed.data(), sealed.size(), encoded.data(), encoded.size(), nullptr, &sealed_size,
-                        nullptr, kBase64Variant) != 0 ||
+  if (sodium_base642bin(sealed.data(), sealed.size(), encoded.data(), encoded.size(), nullptr, &sealed_size, nullptr,
+                        kBase64Variant) != 0 ||
       sealed_size < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {
     return std::nullopt;
   }

@@ -42,7 +42,8 @@ int DeleteAllRecords(const char* table) {
   if (state == nullptr) return 0;
   if (table == nullptr) return 1;
   // A name longer than the whole statement may be needs no closer look.
-  const std::string statement = DeleteAllStatement(std::string_view(table, strnlen(table, kMaxDeleteStatementLength + 1)));
+  const std::string statement =
+      DeleteAllStatement(std::string_view(table, strnlen(table, kMaxDeleteStatementLength + 1)));
   if (statement.size() > kMaxDeleteStatementLength) return 1;
   std::lock_guard<std::mutex> lock(state->guard);
   if (state->connection) state->connection->Single(statement).RunToEnd();

@@ -33,9 +33,7 @@ struct RecordLogRow {
   std::string recording_path;
 };
 
-SYSTEMTIME TimeOrZeros(const CellValue& value) {
-  return value.kind == CellKind::kDateTime ? value.time : SYSTEMTIME{};
-}
+SYSTEMTIME TimeOrZeros(const CellValue& value) { return value.kind == CellKind::kDateTime ? value.time : SYSTEMTIME{}; }
 
 RecordLogRow ReadRow(const std::vector<CellValue>& cells) {
   RecordLogRow row;
@@ -80,8 +78,7 @@ void RepairEndTime(Connection& connection, const RecordLogRow& row, const char* 
   if (complete != size && !index.Truncate(complete)) return;
   if (complete == 0) return;
   std::array<unsigned char, dvr::kIndexEntrySize> entry{};
-  if (index.ReadAt(complete - dvr::kIndexEntrySize, entry.data(), entry.size()) !=
-      static_cast<int64_t>(entry.size())) {
+  if (index.ReadAt(complete - dvr::kIndexEntrySize, entry.data(), entry.size()) != static_cast<int64_t>(entry.size())) {
     return;
   }
   const SYSTEMTIME last = dvr::DecodeIndexEntry(entry.data()).time;

@@ -60,7 +60,8 @@ bool Fill(const std::string& schema, const std::string& output_path, int version
     *error = "cannot create " + output_path;
     return false;
   }
-  if (password.empty() || sqlite3_key(database.handle(), password.data(), static_cast<int>(password.size())) != SQLITE_OK) {
+  if (password.empty() ||
+      sqlite3_key(database.handle(), password.data(), static_cast<int>(password.size())) != SQLITE_OK) {
     *error = "cannot key the database";
     return false;
   }

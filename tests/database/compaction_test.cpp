@@ -22,8 +22,8 @@ class Compaction : public KeepbookTest {
     RawDatabase raw(database_path());
     ASSERT_TRUE(raw.Execute("BEGIN"));
     for (int row = 0; row < kFillerRows; ++row) {
-      ASSERT_TRUE(raw.Execute("INSERT INTO recordtime (id, IP) VALUES (?, ?)",
-                              {std::to_string(row), std::string(1000, 'x')}));
+      ASSERT_TRUE(
+          raw.Execute("INSERT INTO recordtime (id, IP) VALUES (?, ?)", {std::to_string(row), std::string(1000, 'x')}));
     }
     ASSERT_TRUE(raw.Execute("DELETE FROM recordtime WHERE id >= ?", {std::to_string(kKeptRows)}));
     ASSERT_TRUE(raw.Execute("COMMIT"));

@@ -42,10 +42,9 @@ class IdentifierUpkeep : public KeepbookTest {
     const std::string recording = folder_.File("kept.kmx");
     WriteFile(recording, std::string(kKeptRecordingSize, 'r'));
     const bool record_log = table == "recordlog";
-    const std::string insert =
-        record_log ? "INSERT INTO recordlog (ID, StartTime, EndTime, FileURL) "
-                     "VALUES (?, '2024-01-01 00:00:00', '2024-01-01 01:00:00', ?)"
-                   : "INSERT INTO " + table + " (ID) VALUES (?)";
+    const std::string insert = record_log ? "INSERT INTO recordlog (ID, StartTime, EndTime, FileURL) "
+                                            "VALUES (?, '2024-01-01 00:00:00', '2024-01-01 01:00:00', ?)"
+                                          : "INSERT INTO " + table + " (ID) VALUES (?)";
     RawDatabase raw(database_path());
     ASSERT_TRUE(raw.Execute("BEGIN"));
     for (const int id : identifiers) {
@@ -65,7 +64,8 @@ TEST_F(IdentifierUpkeep, LogIsCutToItsNewestRowsAndRenumbered) {
     RawDatabase raw(database_path());
     ASSERT_TRUE(raw.Execute("BEGIN"));
     for (int id = 1; id <= kLogRows; ++id) {
-      ASSERT_TRUE(raw.Execute("INSERT INTO log (ID, IP) VALUES (?, ?)", {std::to_string(id), "ip" + std::to_string(id)}));
+      ASSERT_TRUE(
+          raw.Execute("INSERT INTO log (ID, IP) VALUES (?, ?)", {std::to_string(id), "ip" + std::to_string(id)}));
     }
     ASSERT_TRUE(raw.Execute("COMMIT"));
   }
@@ -103,7 +103,8 @@ TEST_F(IdentifierUpkeep, EmptyTablesStartAtOne) {
   Initialise();
   for (const TableCase& table : kTables) ASSERT_EQ(DBAddRecord(table.kind, &kEmptyRecord), 1) << table.table;
   DBDllClose();
-  for (const TableCase& table : kTables) EXPECT_EQ(Identifiers(table.table), (std::vector<RawRow>{{"1"}})) << table.table;
+  for (const TableCase& table : kTables)
+    EXPECT_EQ(Identifiers(table.table), (std::vector<RawRow>{{"1"}})) << table.table;
 }
 
 TEST_F(IdentifierUpkeep, WriteThatFailsStopsTheWalkAndNextFollowsTheLastIdentifier) {

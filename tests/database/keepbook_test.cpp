@@ -27,9 +27,8 @@ SYSTEMTIME MakeTime(int year, int month, int day, int hour, int minute, int seco
 
 std::string TimeText(const SYSTEMTIME& time) {
   std::array<char, 32> text{};
-  std::snprintf(text.data(), text.size(), "%04u-%02u-%02u %02u:%02u:%02u", unsigned{time.wYear},
-                unsigned{time.wMonth}, unsigned{time.wDay}, unsigned{time.wHour}, unsigned{time.wMinute},
-                unsigned{time.wSecond});
+  std::snprintf(text.data(), text.size(), "%04u-%02u-%02u %02u:%02u:%02u", unsigned{time.wYear}, unsigned{time.wMonth},
+                unsigned{time.wDay}, unsigned{time.wHour}, unsigned{time.wMinute}, unsigned{time.wSecond});
   return text.data();
 }
 
@@ -37,8 +36,8 @@ std::string LocalTimeText() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  return TimeText(MakeTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                           local.tm_sec));
+  return TimeText(
+      MakeTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec));
 }
 
 std::vector<std::string> CursorTexts(const char* statement, const char* column) {

@@ -126,7 +126,8 @@ TEST_F(AddRecord, OtherKindsWriteNothingAndUseNoIdentifier) {
 
 TEST_F(AddRecord, TextsAreStoredByteForByte) {
   ASSERT_EQ(DBAddRecord(KEEPBOOK_LOG_LOGOUT, kAwkwardText.c_str()), 1);
-  const KeepbookRecordLog record = RecordLog(kAwkwardText, "/rec/" + kAwkwardText + ".kmx", MakeTime(2024, 1, 1, 0, 0, 0));
+  const KeepbookRecordLog record =
+      RecordLog(kAwkwardText, "/rec/" + kAwkwardText + ".kmx", MakeTime(2024, 1, 1, 0, 0, 0));
   ASSERT_EQ(DBAddRecord(KEEPBOOK_RECORD_LOG_3, &record), 1);
   LoginParams login{};
   std::strcpy(login.user_name, kAwkwardText.c_str());

@@ -19,7 +19,8 @@ class PlayPositions : public KeepbookTest {
   void Start(int version, const std::vector<RawRow>& rows = {}) {
     MakeDatabase(database_path(), version);
     RawDatabase raw(database_path());
-    for (const RawRow& row : rows) ASSERT_TRUE(raw.Execute("INSERT INTO playback (devname, playpos) VALUES (?, ?)", row));
+    for (const RawRow& row : rows)
+      ASSERT_TRUE(raw.Execute("INSERT INTO playback (devname, playpos) VALUES (?, ?)", row));
     Initialise();
   }
   std::vector<RawRow> Rows() {

@@ -22,10 +22,10 @@ class TableCursor : public KeepbookTest {
     KeepbookTest::SetUp();
     RawDatabase raw(database_path());
     ASSERT_TRUE(raw.Execute("INSERT INTO log (ID, IP) VALUES (1, 'a'), (2, 'b'), (3, 'c')"));
-    ASSERT_TRUE(raw.Execute(
-        "INSERT INTO downloadlog (ID, LogTime, IP, HostName, StartTime, Reserve, Error, ErrorFile) VALUES "
-        "(1, '2024-02-29 13:05:00', 'text', '', NULL, 70000, 1, 'x'), "
-        "(2, '2024-02-29', 'other', 'h', 'not a date', NULL, 0, NULL)"));
+    ASSERT_TRUE(
+        raw.Execute("INSERT INTO downloadlog (ID, LogTime, IP, HostName, StartTime, Reserve, Error, ErrorFile) VALUES "
+                    "(1, '2024-02-29 13:05:00', 'text', '', NULL, 70000, 1, 'x'), "
+                    "(2, '2024-02-29', 'other', 'h', 'not a date', NULL, 0, NULL)"));
     Initialise();
   }
 };
@@ -224,7 +224,12 @@ TEST_F(TableCursor, AppendRecordTableNames) {
     int result;
   };
   constexpr std::array<NameCase, 6> kNames = {{
-      {"recordtime", 1}, {"RecordTime", 1}, {"record", 1}, {"", 1}, {"logs", 0}, {"recordtimes", 0},
+      {"recordtime", 1},
+      {"RecordTime", 1},
+      {"record", 1},
+      {"", 1},
+      {"logs", 0},
+      {"recordtimes", 0},
   }};
   ASSERT_EQ(DBOpenTable("SELECT * FROM recordtime"), 0);
   int added = 0;
