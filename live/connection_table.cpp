@@ -1,7 +1,9 @@
 #include "live/connection_table.h"
 
 #include <array>
-#include <atomic>
+#include <mutex>
+#include <cstddef>
+#include <utility>
 
 #include "live/live_connection.h"
 
@@ -9,7 +11,15 @@ namespace dvr::live {
 
 namespace {
 
-using Slot = std::atomic<std::shared_ptr<LiveConnection>>;
+constexpr std::size_t kCacheLineSize = 64;
+
+// Each slot on a cache line of its own: engine threads of different
+// connections do not share one.
+struct alignas(kCacheLineSize) Slot {
+  std::mutex mutex;
+  bool reserved = false;
+  std::shared_ptr<LiveConnection> connection;
+};
 
 // Never destroyed: an engine thread may still look a slot up while the
 // process exits.
@@ -18,29 +28,57 @@ std::array<Slot, kSlotCount>& Slots() {
   return *slots;
 }
 
+Slot& SlotOf(unsigned slot) { return Slots()[slot - 1]; }
+
 }  // namespace
 
 std::shared_ptr<LiveConnection> FindConnection(unsigned slot) {
   if (!IsSlot(slot)) return nullptr;
-  return Slots()[slot - 1].load(std::memory_order_acquire);
+  Slot& entry = SlotOf(slot);
+  std::lock_guard lock(entry.mutex);
+  return entry.connection;
 }
 
-uint8_t ClaimLowestEmptySlot(const std::shared_ptr<LiveConnection>& connection) {
+uint8_t ReserveLowestEmptySlot() {
   for (unsigned slot = 1; slot <= kSlotCount; ++slot) {
-    std::shared_ptr<LiveConnection> empty;
-    if (Slots()[slot - 1].compare_exchange_strong(empty, connection)) return static_cast<uint8_t>(slot);
+    Slot& entry = SlotOf(slot);
+    std::lock_guard lock(entry.mutex);
+    if (entry.reserved || entry.connection != nullptr) continue;
+    entry.reserved = true;
+    return static_cast<uint8_t>(slot);
   }
   return 0;
 }
 
+void PublishConnection(unsigned slot, std::shared_ptr<LiveConnection> connection) {
+  Slot& entry = SlotOf(slot);
+  std::lock_guard lock(entry.mutex);
+  entry.reserved = false;
+  entry.connection = std::move(connection);
+}
+
+void CancelReservation(unsigned slot) {
+  Slot& entry = SlotOf(slot);
+  std::lock_guard lock(entry.mutex);
+  entry.reserved = false;
+}
+
 bool ReleaseSlot(unsigned slot, const std::shared_ptr<LiveConnection>& connection) {
   if (!IsSlot(slot)) return false;
-  std::shared_ptr<LiveConnection> expected = connection;
-  return Slots()[slot - 1].compare_exchange_strong(expected, nullptr);
+  std::shared_ptr<LiveConnection> released;  // the last reference may go only after the lock
+  Slot& entry = SlotOf(slot);
+  std::lock_guard lock(entry.mutex);
+  if (entry.connection != connection) return false;
+  released = std::move(entry.connection);
+  return true;
 }
 
 void ReleaseEverySlot() {
-  for (Slot& slot : Slots()) slot.store(nullptr);
+  for (Slot& entry : Slots()) {
+    std::shared_ptr<LiveConnection> released;
+    std::lock_guard lock(entry.mutex);
+    released = std::move(entry.connection);
+  }
 }
 
 }  // namespace dvr::live

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include "capturist.h"
 #include "common/text.h"
@@ -136,9 +137,9 @@ void FollowServerExtra(const LiveState& state, LiveConnection& connection, unsig
 
 int LoginNewConnection(const std::shared_ptr<LiveState>& state, HostWindow* window, LoginParams& params,
                        const int* sound_on, uint16_t volume) {
-  auto connection = std::make_shared<LiveConnection>(state);
-  const uint8_t slot = ClaimLowestEmptySlot(connection);
+  const uint8_t slot = ReserveLowestEmptySlot();
   if (slot == 0) return 0;
+  auto connection = std::make_shared<LiveConnection>(state);
   state->audio.SetVolume(volume);
 
   ConnectBlock block{};
@@ -146,7 +147,7 @@ int LoginNewConnection(const std::shared_ptr<LiveState>& state, HostWindow* wind
   block.picture_option = kNewConnectionPictureOption;
   const int32_t started = ConnectAndStart(state->engine, slot, block);
   if (started != kEngineDone) {
-    ReleaseSlot(slot, connection);
+    CancelReservation(slot);
     return started;
   }
   connection->pending_display_command.store(0);
@@ -162,7 +163,9 @@ int LoginNewConnection(const std::shared_ptr<LiveState>& state, HostWindow* wind
   connection->display_mode.store(kDisplayVideo);
   SetUpSound(*state, *connection, slot, block, sound_on);
   TellCompanion(*state, *connection, slot, block);
-  return FinishLogin(*state, *connection, slot, block);
+  const int result = FinishLogin(*state, *connection, slot, block);
+  PublishConnection(slot, std::move(connection));
+  return result;
 }
 
 int LoginExistingConnection(LiveState& state, unsigned slot) {

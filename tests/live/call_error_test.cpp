@@ -131,5 +131,14 @@ TEST_F(CallErrorTest, OtherCodesAndEmptySlotsDoNothing) {
   EXPECT_EQ(clock_.SleepCount(), 0) << "no relogin pass ran";
 }
 
+TEST_F(CallErrorTest, AReportDuringTheFirstLoginFindsNoConnectionYet) {
+  engine_.SetConnectHook([this](int32_t slot, ConnectBlock&, int32_t&) { engine_.ReportError(slot, -1); });
+  const uint8_t slot = LoginDevice();
+  EXPECT_EQ(Connection(slot)->logged_in.load(), 1);
+  EXPECT_EQ(Connection(slot)->disconnected.load(), 0);
+  EXPECT_EQ(window_.Count(live::kMessageConnectionBroken), 0);
+  EXPECT_EQ(State()->pending_relogins.load(), 0);
+}
+
 }  // namespace
 }  // namespace dvr::test
