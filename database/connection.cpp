@@ -21,12 +21,13 @@ void Bind(sqlite3_stmt* statement, int index, const BoundValue& value) {
   sqlite3_bind_null(statement, index);
 }
 
-// True when the text holds nothing but blanks (what follows one statement).
-bool IsBlank(const char* text) {
-  for (; *text != '\0'; ++text) {
-    if (std::strchr(" \t\r\n\f\v", *text) == nullptr) return false;
-  }
-  return true;
+// True when the text after a statement holds more than blanks and comments:
+// another statement, or text that is none.
+bool HoldsMore(sqlite3* handle, const char* tail) {
+  sqlite3_stmt* next = nullptr;
+  const bool more = sqlite3_prepare_v2(handle, tail, -1, &next, nullptr) != SQLITE_OK || next != nullptr;
+  sqlite3_finalize(next);
+  return more;
 }
 
 // True when the open connection answers both proofs of Connection::Open.
@@ -101,13 +102,13 @@ StatementRun Connection::Cached(std::string_view statement, const std::vector<Bo
 }
 
 StatementRun Connection::PrepareOwned(std::string_view statement) {
-  // The copy gives the statement its terminating NUL, which the blank test
-  // of the tail relies on.
+  // The copy gives the statement its terminating NUL, which the test of the
+  // tail relies on.
   const std::string text(statement);
   sqlite3_stmt* prepared = nullptr;
   const char* tail = nullptr;
   if (sqlite3_prepare_v2(handle_, text.c_str(), -1, &prepared, &tail) != SQLITE_OK || prepared == nullptr ||
-      !IsBlank(tail)) {
+      HoldsMore(handle_, tail)) {
     sqlite3_finalize(prepared);
     return StatementRun(nullptr, true, {});
   }

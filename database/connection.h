@@ -75,8 +75,9 @@ class Connection {
   // the connection. Invalid when it cannot be prepared.
   StatementRun Cached(std::string_view statement, const std::vector<BoundValue>& parameters = {});
   // One statement passed by the host: at most kMaxStatementLength characters
-  // and exactly one statement (text after it other than blanks is refused,
-  // so nothing beyond the first statement can run). Invalid otherwise.
+  // and exactly one statement (anything after it but blanks and comments is
+  // refused, so nothing beyond the first statement can run). Invalid
+  // otherwise.
   StatementRun Host(const char* statement);
   // Runs one statement built by the library from fixed parts and an already
   // quoted identifier; invalid when it is not exactly one statement.

@@ -36,6 +36,7 @@ class Statements : public KeepbookTest {
 TEST_F(Statements, ExecuteRunsOneStatement) {
   EXPECT_EQ(DBExecuteSQL("UPDATE log SET IP = 'z' WHERE ID = 2"), 1);
   EXPECT_EQ(RawDatabase(database_path()).QueryValue("SELECT IP FROM log WHERE ID = 2"), "z");
+  EXPECT_EQ(DBExecuteSQL("DELETE FROM log WHERE ID = 1; -- a comment"), 1) << "a closing comment is no statement";
   EXPECT_EQ(DBExecuteSQL("DELETE FROM log;"), 1) << "a closing semicolon is part of the statement";
   EXPECT_EQ(Count("log"), "0");
 }
