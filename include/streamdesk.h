@@ -36,7 +36,8 @@ DVR_EXTERN_C_BEGIN
 /* Starts the library: registers its entry points with engine, binds
  * DBAddRecord from database_module and Get_BitsImage_Handle, IsRecording and
  * Initial from companion_module (either may be 0: that feature is off),
- * starts the relogin worker and creates the audio player. Returns 1. */
+ * starts the relogin worker and creates the audio player. Returns 1. A
+ * second call before LiveDllClose changes nothing and returns 1. */
 DVR_EXPORT int LiveDllInitial(void* database_module, void* companion_module, LiveEngine* engine);
 /* Logs out every connection, ends the relogin worker and frees everything. */
 DVR_EXPORT void LiveDllClose(void);
@@ -56,10 +57,15 @@ DVR_EXPORT int Login(unsigned char slot, HostWindow* window, LoginParams* params
                      unsigned short volume);
 /* Lets frames flow. Each pair may be 0 to keep the current one. The image
  * callback receives a FrameRecord* (TestFrame* in test mode), valid only
- * during the call, on an engine thread. */
+ * during the call, on an engine thread. Changing a callback waits for the
+ * picture being handed to the host. */
 DVR_EXPORT void StartRun(unsigned char slot, const DvrFrameCallbackPair* image_callback,
                          const DvrFrameCallbackPair* second_callback);
-/* 1, or 0 for an empty slot. */
+/* 1, or 0 for an empty slot. Waits for a relogin pass of the library in
+ * progress and for the picture of the connection being handed to the host;
+ * once it returns, the callbacks are no longer called for this connection
+ * and its motion buffer is no longer written. The image callback may log
+ * out its own connection. */
 DVR_EXPORT int Logout(unsigned char slot);
 /* Copies the address and port of params into the connection; 0 for an empty slot. */
 DVR_EXPORT int SetLoginParams(unsigned char slot, const LoginParams* params);
