@@ -78,7 +78,9 @@ std::optional<std::string> DateTimeText(const SYSTEMTIME& time) {
   if (!IsCalendarTime(time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond)) {
     return std::nullopt;
   }
-  std::array<char, kDateTimeTextLength + 1> text{};
+  // Room for any unsigned 16-bit fields, so the compiler can see that nothing
+  // is cut; a calendar time always yields exactly kDateTimeTextLength characters.
+  std::array<char, 64> text{};
   std::snprintf(text.data(), text.size(), "%04u-%02u-%02u %02u:%02u:%02u", unsigned{time.wYear}, unsigned{time.wMonth},
                 unsigned{time.wDay}, unsigned{time.wHour}, unsigned{time.wMinute}, unsigned{time.wSecond});
   return std::string(text.data(), kDateTimeTextLength);

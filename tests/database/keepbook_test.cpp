@@ -26,7 +26,7 @@ SYSTEMTIME MakeTime(int year, int month, int day, int hour, int minute, int seco
 }
 
 std::string TimeText(const SYSTEMTIME& time) {
-  std::array<char, 32> text{};
+  std::array<char, 64> text{};
   std::snprintf(text.data(), text.size(), "%04u-%02u-%02u %02u:%02u:%02u", unsigned{time.wYear}, unsigned{time.wMonth},
                 unsigned{time.wDay}, unsigned{time.wHour}, unsigned{time.wMinute}, unsigned{time.wSecond});
   return text.data();
