@@ -42,4 +42,12 @@ bool ReleaseSlot(unsigned slot, const std::shared_ptr<LiveConnection>& connectio
 // Empties every slot.
 void ReleaseEverySlot();
 
+// Calls visit(connection, slot) for every connection, in slot order.
+template <typename Visit>
+void ForEachConnection(Visit visit) {
+  for (unsigned slot = 1; slot <= kSlotCount; ++slot) {
+    if (const std::shared_ptr<LiveConnection> connection = FindConnection(slot)) visit(*connection, slot);
+  }
+}
+
 }  // namespace dvr::live

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "live/audio_slot.h"
 #include "live/connection_table.h"
 #include "live/engine_calls.h"
 #include "live/live_connection.h"
@@ -27,21 +28,6 @@ bool Matches(ArgumentMatch match, uint8_t value) {
   return false;
 }
 
-// The audio slot becomes slot when it is free; true when it is slot's now.
-bool TakeAudioSlot(LiveState& state, unsigned slot) {
-  int32_t holder = 0;
-  const auto own = static_cast<int32_t>(slot);
-  return state.audio_slot.compare_exchange_strong(holder, own) || holder == own;
-}
-
-template <typename Visit>
-void ForEachConnection(Visit visit) {
-  for (unsigned slot = 1; slot <= kSlotCount; ++slot) {
-    const std::shared_ptr<LiveConnection> connection = FindConnection(slot);
-    if (connection != nullptr) visit(*connection, slot);
-  }
-}
-
 bool IsDisplayed(const LiveConnection& connection) { return connection.displayed.load() != 0; }
 
 }  // namespace
@@ -56,7 +42,7 @@ void SendDisplayMode(LiveConnection& connection, unsigned slot) {
 
 void ShowConnection(LiveState& state, LiveConnection& connection, unsigned slot, bool sound_allowed) {
   connection.displayed.store(1);
-  const bool with_sound = sound_allowed && connection.sound_flag.load() != 0 && TakeAudioSlot(state, slot);
+  const bool with_sound = sound_allowed && connection.sound_flag.load() != 0 && TakeFreeAudioSlot(state, slot);
   connection.display_mode.store(with_sound ? kDisplayVideoAndSound : kDisplayVideo);
   SendDisplayMode(connection, slot);
 }
@@ -64,8 +50,7 @@ void ShowConnection(LiveState& state, LiveConnection& connection, unsigned slot,
 void HideConnection(LiveState& state, LiveConnection& connection, unsigned slot) {
   connection.displayed.store(0);
   connection.display_mode.store(kDisplayNothing);
-  int32_t holder = static_cast<int32_t>(slot);
-  state.audio_slot.compare_exchange_strong(holder, 0);
+  ReleaseAudioSlot(state, slot);
   SendDisplayMode(connection, slot);
 }
 

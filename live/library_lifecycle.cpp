@@ -35,11 +35,9 @@ void CloseLibrary() {
   const std::shared_ptr<LiveState> state = CurrentLiveState();
   if (state == nullptr) return;
   state->closing.store(1);
-  for (unsigned slot = 1; slot <= kSlotCount; ++slot) {
-    const std::shared_ptr<LiveConnection> connection = FindConnection(slot);
-    if (connection == nullptr) continue;
-    if (connection->logged_in.load() != 0 || connection->disconnected.load() != 0) LogoutConnection(slot);
-  }
+  ForEachConnection([](LiveConnection& connection, unsigned slot) {
+    if (connection.logged_in.load() != 0 || connection.disconnected.load() != 0) LogoutConnection(slot);
+  });
   state->relogin_worker.Stop();
   ReleaseEverySlot();
   state->audio.Destroy();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "live/audio_slot.h"
 #include "live/connection_table.h"
 #include "live/display_switch.h"
 #include "live/engine_calls.h"
@@ -36,8 +37,7 @@ void SwitchSound(uint8_t slot, int on, int remember) {
     state->audio_slot.store(slot);
     return;
   }
-  int32_t holder = slot;
-  if (!state->audio_slot.compare_exchange_strong(holder, 0)) return;
+  if (!ReleaseAudioSlot(*state, slot)) return;
   connection->display_mode.store(kDisplayVideo);
   SendDisplayMode(*connection, slot);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "live/audio_slot.h"
 #include "live/connection_table.h"
 #include "live/database_log.h"
 #include "live/engine_calls.h"
@@ -35,8 +36,7 @@ int LogoutConnection(unsigned slot) {
     std::lock_guard relogin(state.relogin_lock);
     // Another Logout of the slot got here first.
     if (FindConnection(slot) != connection) return 0;
-    int32_t audio_slot = static_cast<int32_t>(slot);
-    state.audio_slot.compare_exchange_strong(audio_slot, 0);
+    ReleaseAudioSlot(state, slot);
     if (connection->logged_in.load() != 0) EngineDisconnect(state.engine, static_cast<int32_t>(slot));
     LogLogout(state, *connection);
     ReleaseSlot(slot, connection);

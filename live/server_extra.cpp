@@ -13,22 +13,21 @@ namespace dvr::live {
 
 namespace {
 
+bool IsExtraCamera(const LiveConnection& connection) {
+  return connection.login_params.device_type == kServerExtraCamera && connection.server_extra != nullptr;
+}
+
 // The connection of slot when it is a type-23 camera with its ServerExtra.
 std::shared_ptr<LiveConnection> FindExtraCamera(unsigned slot) {
   std::shared_ptr<LiveConnection> connection = FindConnection(slot);
-  if (connection == nullptr || connection->login_params.device_type != kServerExtraCamera ||
-      connection->server_extra == nullptr) {
-    return nullptr;
-  }
-  return connection;
+  return connection != nullptr && IsExtraCamera(*connection) ? connection : nullptr;
 }
 
 template <typename Visit>
 void ForEachExtraCamera(Visit visit) {
-  for (unsigned slot = 1; slot <= kSlotCount; ++slot) {
-    const std::shared_ptr<LiveConnection> connection = FindExtraCamera(slot);
-    if (connection != nullptr) visit(*connection->server_extra, slot);
-  }
+  ForEachConnection([&visit](LiveConnection& connection, unsigned slot) {
+    if (IsExtraCamera(connection)) visit(*connection.server_extra, slot);
+  });
 }
 
 std::atomic_ref<int32_t> Enabled(ServerExtra& extra) { return std::atomic_ref(extra.enabled); }

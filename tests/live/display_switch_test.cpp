@@ -12,6 +12,8 @@
 namespace dvr::test {
 namespace {
 
+using dvr::test::PrintTo;
+
 constexpr int kNone = -1;
 
 struct SwitchCase {

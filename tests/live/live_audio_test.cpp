@@ -13,6 +13,8 @@
 namespace dvr::test {
 namespace {
 
+using dvr::test::PrintTo;
+
 constexpr uint8_t kUnwritten = 0xEE;
 
 class LiveAudioTest : public LiveTest {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,15 @@ struct DeviceSpec {
   const char* address = kDeviceAddress;
   bool with_window = true;
 };
+
+// The case records of the table-driven tests print as their name, so that
+// test names stay readable. A test file makes it visible next to its case
+// records with `using dvr::test::PrintTo;`.
+template <typename Case>
+  requires requires(const Case& test_case) { test_case.name; }
+void PrintTo(const Case& test_case, std::ostream* out) {
+  *out << test_case.name;
+}
 
 class LiveTest : public testing::Test {
  protected:

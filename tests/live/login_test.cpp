@@ -12,6 +12,8 @@
 namespace dvr::test {
 namespace {
 
+using dvr::test::PrintTo;
+
 using LoginTest = LiveTest;
 
 TEST_F(LoginTest, TakesTheLowestEmptySlotAndAnswersZeroWhenAllAreTaken) {

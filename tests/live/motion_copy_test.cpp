@@ -12,6 +12,8 @@
 namespace dvr::test {
 namespace {
 
+using dvr::test::PrintTo;
+
 // Room for the largest copy or scale of these tests, and a guard after it.
 constexpr std::size_t kBufferBytes = std::size_t{704} * 576 * 4;
 constexpr std::size_t kGuardBytes = 64;

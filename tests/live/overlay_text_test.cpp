@@ -13,6 +13,8 @@
 namespace dvr::test {
 namespace {
 
+using dvr::test::PrintTo;
+
 class OverlayTest : public LiveTest {
  protected:
   FrameRecord Show(uint8_t slot, const TestPicture& picture) {

@@ -12,6 +12,8 @@
 namespace dvr::test {
 namespace {
 
+using dvr::test::PrintTo;
+
 constexpr int64_t kSecond = 1000;
 
 using PicturePathTest = LiveTest;

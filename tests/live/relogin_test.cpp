@@ -20,6 +20,8 @@
 namespace dvr::test {
 namespace {
 
+using dvr::test::PrintTo;
+
 constexpr int64_t kSecond = 1000;
 
 class ReloginTest : public LiveTest {

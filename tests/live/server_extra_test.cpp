@@ -14,6 +14,8 @@
 namespace dvr::test {
 namespace {
 
+using dvr::test::PrintTo;
+
 using Command = std::array<int64_t, 3>;  // slot, code, value
 
 class ServerExtraTest : public LiveTest {
