@@ -40,18 +40,18 @@ uint8_t LiveTest::NextFreeSlot() {
   return 0;
 }
 
-uint8_t LiveTest::LoginDevice(const DeviceSpec& spec) {
+uint8_t LiveTest::LoginDevice(const DeviceSetup& device) {
   const uint8_t slot = NextFreeSlot();
-  engine_.SetDeviceType(slot, spec.device_type);
-  engine_.SetSoundFlag(slot, spec.sound);
-  LoginParams params = Params(spec.address);
-  const int result = Login(0, spec.with_window ? window_.handle() : nullptr, &params, &spec.sound_on, 0x8000);
+  engine_.SetDeviceType(slot, device.device_type);
+  engine_.SetSoundFlag(slot, device.sound);
+  LoginParams params = Params(device.address);
+  const int result = Login(0, device.with_window ? window_.handle() : nullptr, &params, &device.sound_on, 0x8000);
   EXPECT_EQ(result, slot);
   return static_cast<uint8_t>(result);
 }
 
-uint8_t LiveTest::LoginRunning(FrameSink& sink, const DeviceSpec& spec) {
-  const uint8_t slot = LoginDevice(spec);
+uint8_t LiveTest::LoginRunning(FrameSink& sink, const DeviceSetup& device) {
+  const uint8_t slot = LoginDevice(device);
   const DvrFrameCallbackPair pair = sink.pair();
   StartRun(slot, &pair, nullptr);
   return slot;

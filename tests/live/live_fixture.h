@@ -36,7 +36,7 @@ inline constexpr uint16_t kExtraCameraType = 23;
 inline constexpr uint16_t kTitledCameraType = 24;
 
 // How a test device logs in.
-struct DeviceSpec {
+struct DeviceSetup {
   uint16_t device_type = kRecorderType;
   uint8_t sound = 0;      // what the engine reports at block offset 102
   int sound_on = 0;
@@ -62,9 +62,9 @@ class LiveTest : public testing::Test {
   // The slot that the next new login takes (0 when all are taken).
   static uint8_t NextFreeSlot();
   // Logs a device in; fails the test unless a slot comes back.
-  uint8_t LoginDevice(const DeviceSpec& spec = {});
+  uint8_t LoginDevice(const DeviceSetup& device = {});
   // Logs in and starts the frames with sink as the image callback.
-  uint8_t LoginRunning(FrameSink& sink, const DeviceSpec& spec = {});
+  uint8_t LoginRunning(FrameSink& sink, const DeviceSetup& device = {});
 
   // Keeps the relogin worker busy for good: logs in a device (the lowest
   // free slot, returned) whose relogins fail, breaks it and holds the worker
