@@ -12,8 +12,11 @@
 //    SetMotionSettingSwitch, by StartRun when it changes a callback and by
 //    Logout to wait for a picture in progress. Recursive, so that the host's
 //    image callback may call those exports for its own connection without
-//    deadlocking.
-// Every other shared field is atomic.
+//    deadlocking. The picture path reads the overlay settings (the
+//    TitleOverlay, and the title switch, position and camera title of
+//    login_params) under it, so code that changes them after login holds it.
+// The name and the extra records are set before the connection is
+// published in the connection table; every other shared field is atomic.
 #pragma once
 
 #include <atomic>
