@@ -250,6 +250,9 @@ TEST_F(WaveOutTest, CallbackMayWriteAgainButNotResetOrClose) {
   EXPECT_EQ(from_callback.close, kWaveOutInvalidParameter);
   EXPECT_EQ(from_callback.write, kWaveOutSuccess);
   EXPECT_EQ(scripted_.Blocks()[1].bytes, block.data);
+  // The callback refers to from_callback: close while it is still alive.
+  EXPECT_EQ(WaveOutClose(device_), kWaveOutSuccess);
+  device_ = nullptr;
 }
 
 TEST_F(WaveOutTest, EmptyBlockIsDoneWithoutReachingTheDevice) {
