@@ -9,23 +9,13 @@
 #include <vector>
 
 #include "tests/support/temporary_folder.h"
+#include "tests/support/make_system_time.h"
 
 namespace dvr {
 namespace {
 
 void PutBytes(std::string* bytes, std::size_t offset, const void* value, std::size_t size) {
   std::memcpy(bytes->data() + offset, value, size);
-}
-
-SYSTEMTIME Time(int year, int month, int day, int hour, int minute, int second) {
-  SYSTEMTIME time{};
-  time.wYear = static_cast<uint16_t>(year);
-  time.wMonth = static_cast<uint16_t>(month);
-  time.wDay = static_cast<uint16_t>(day);
-  time.wHour = static_cast<uint16_t>(hour);
-  time.wMinute = static_cast<uint16_t>(minute);
-  time.wSecond = static_cast<uint16_t>(second);
-  return time;
 }
 
 // 36 bytes: the position at offset 4 and the time at offset 16; the bytes
@@ -98,7 +88,7 @@ TEST(IndexPathLimitsTest, OverlongResultIsCutAndTerminated) {
 
 TEST(RecordingHeaderTest, DecodesTheFieldsAtTheirOffsets) {
   std::string bytes(kRecordingHeaderSize, '\x77');
-  const SYSTEMTIME start = Time(2024, 2, 29, 23, 59, 1);
+  const SYSTEMTIME start = test::MakeTime(2024, 2, 29, 23, 59, 1);
   const uint32_t first = 0x01020304;
   const uint32_t second = 0x01030304;
   PutBytes(&bytes, 8, &start, sizeof(start));
@@ -171,7 +161,7 @@ std::vector<IndexEntry> ReadAll(const std::string& path) {
 }
 
 TEST_F(RecordingFileTest, ReadsEveryEntryInOrder) {
-  const SYSTEMTIME times[] = {Time(2024, 1, 5, 13, 4, 9), Time(2024, 1, 5, 13, 4, 10), Time(9999, 12, 31, 23, 59, 59)};
+  const SYSTEMTIME times[] = {test::MakeTime(2024, 1, 5, 13, 4, 9), test::MakeTime(2024, 1, 5, 13, 4, 10), test::MakeTime(9999, 12, 31, 23, 59, 59)};
   const int32_t positions[] = {0, 4096, -7};
   std::string bytes;
   for (int i = 0; i < 3; ++i) bytes += EncodeEntry(positions[i], times[i]);
@@ -184,7 +174,7 @@ TEST_F(RecordingFileTest, ReadsEveryEntryInOrder) {
 }
 
 TEST_F(RecordingFileTest, IndexEndsAtAShortEntryOrAnInvalidTime) {
-  const std::string good = EncodeEntry(1, Time(2024, 1, 5, 13, 4, 9));
+  const std::string good = EncodeEntry(1, test::MakeTime(2024, 1, 5, 13, 4, 9));
   struct Case {
     const char* name;
     std::string bytes;
@@ -193,8 +183,8 @@ TEST_F(RecordingFileTest, IndexEndsAtAShortEntryOrAnInvalidTime) {
   const Case cases[] = {
       {"empty", "", 0},
       {"short last entry", good + good + good.substr(0, kIndexEntrySize - 1), 2},
-      {"month 13", good + EncodeEntry(2, Time(2024, 13, 5, 13, 4, 9)) + good, 1},
-      {"second 60", EncodeEntry(2, Time(2024, 1, 5, 13, 4, 60)) + good, 0},
+      {"month 13", good + EncodeEntry(2, test::MakeTime(2024, 13, 5, 13, 4, 9)) + good, 1},
+      {"second 60", EncodeEntry(2, test::MakeTime(2024, 1, 5, 13, 4, 60)) + good, 0},
       {"all zero", good + std::string(kIndexEntrySize, '\0'), 1},
   };
   for (const Case& c : cases) {
@@ -212,7 +202,7 @@ TEST_F(RecordingFileTest, MissingIndexCannotBeOpened) {
 }
 
 TEST_F(RecordingFileTest, ReopeningStartsAgainFromTheFirstEntry) {
-  const std::string path = Write("a.idx", EncodeEntry(11, Time(2024, 1, 1, 0, 0, 0)));
+  const std::string path = Write("a.idx", EncodeEntry(11, test::MakeTime(2024, 1, 1, 0, 0, 0)));
   IndexFileReader reader;
   IndexEntry entry;
   ASSERT_TRUE(reader.Open(path.c_str()));

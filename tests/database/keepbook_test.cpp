@@ -14,17 +14,6 @@ void KeepbookTest::SetUp() {
   MakeDatabase(placement_.database);
 }
 
-SYSTEMTIME MakeTime(int year, int month, int day, int hour, int minute, int second) {
-  SYSTEMTIME time{};
-  time.wYear = static_cast<uint16_t>(year);
-  time.wMonth = static_cast<uint16_t>(month);
-  time.wDay = static_cast<uint16_t>(day);
-  time.wHour = static_cast<uint16_t>(hour);
-  time.wMinute = static_cast<uint16_t>(minute);
-  time.wSecond = static_cast<uint16_t>(second);
-  return time;
-}
-
 std::string TimeText(const SYSTEMTIME& time) {
   std::array<char, 64> text{};
   std::snprintf(text.data(), text.size(), "%04u-%02u-%02u %02u:%02u:%02u", unsigned{time.wYear}, unsigned{time.wMonth},

@@ -13,6 +13,7 @@
 #include "tests/database/fixture/database_fixture.h"
 #include "tests/database/system/database_placement.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/make_system_time.h"
 
 namespace dvr::test {
 
@@ -33,7 +34,6 @@ class KeepbookTest : public ::testing::Test {
   DatabasePlacement placement_;
 };
 
-SYSTEMTIME MakeTime(int year, int month, int day, int hour, int minute, int second);
 // "YYYY-MM-DD HH:MM:SS" of a time, as the database stores it.
 std::string TimeText(const SYSTEMTIME& time);
 // The local time now as stored text.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/database/keepbook_test.h"
+#include "tests/support/scoped_environment.h"
 
 namespace dvr::test {
 namespace {
@@ -19,32 +20,6 @@ constexpr const char kOtherPassword[] = "another password";
 constexpr std::size_t kCorruptFileSize = 8192;
 constexpr char kUntouched = 'U';
 constexpr uint16_t kUntouchedNumber = 0xBEEF;
-
-// Sets an environment variable (or unsets it for nullptr) for its lifetime.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* previous = std::getenv(name)) previous_ = previous;
-    if (value == nullptr) {
-      unsetenv(name);
-      return;
-    }
-    setenv(name, value, 1);
-  }
-  ~ScopedVariable() {
-    if (previous_) {
-      setenv(name_, previous_->c_str(), 1);
-      return;
-    }
-    unsetenv(name_);
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-};
 
 enum class Condition { kNotInitialised, kMissingFile, kWrongPassword, kCorruptFile };
 
@@ -172,18 +147,18 @@ TEST_F(Lifecycle, InitialiseLeavesTheCursorClosed) {
 TEST_F(Lifecycle, PasswordSettingKeysTheDatabase) {
   MakeDatabase(database_path(), 4, kOtherPassword);
   {
-    const ScopedVariable password(kPasswordVariable, kOtherPassword);
+    const ScopedEnvironment password(kPasswordVariable, kOtherPassword);
     Initialise();
     EXPECT_EQ(DBOpenTable("SELECT * FROM dbversion"), 1);
     DBDllClose();
   }
-  const ScopedVariable unset(kPasswordVariable, nullptr);
+  const ScopedEnvironment unset(kPasswordVariable, nullptr);
   Initialise();
   EXPECT_EQ(DBOpenTable("SELECT * FROM dbversion"), -1) << "the build's default must not open it";
 }
 
 TEST_F(Lifecycle, EmptyPasswordSettingCountsAsUnset) {
-  const ScopedVariable empty(kPasswordVariable, "");
+  const ScopedEnvironment empty(kPasswordVariable, "");
   Initialise();
   EXPECT_EQ(DBOpenTable("SELECT * FROM dbversion"), 1) << "opened with the build's default";
 }

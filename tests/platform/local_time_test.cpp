@@ -4,12 +4,12 @@
 
 #include <ctime>
 
-#include "tests/platform/scoped_environment.h"
+#include "tests/support/scoped_environment.h"
 
 namespace platform {
 namespace {
 
-using platform::test::ScopedEnvironment;
+using dvr::test::ScopedEnvironment;
 
 bool Matches(const SYSTEMTIME& time, const tm& expected) {
   return time.wYear == expected.tm_year + 1900 && time.wMonth == expected.tm_mon + 1 &&

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/scoped_environment.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
 
 namespace platform {
@@ -19,7 +19,7 @@ namespace {
 using dvr::test::ReadFile;
 using dvr::test::TemporaryFolder;
 using dvr::test::WriteFile;
-using platform::test::ScopedEnvironment;
+using dvr::test::ScopedEnvironment;
 
 constexpr const char* kSetting = "DVR_TRACE";
 

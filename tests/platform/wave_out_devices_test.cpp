@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "platform/wave_out.h"
-#include "tests/platform/scoped_environment.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/platform/wave_out_recorder.h"
 
 namespace platform {
 namespace {
 
 using test::PcmFormat;
-using test::ScopedEnvironment;
+using dvr::test::ScopedEnvironment;
 using test::TestBlock;
 using test::WaveOutRecorder;
 

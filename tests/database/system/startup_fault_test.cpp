@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/database/system/keepbook_system_test.h"
+#include "tests/support/scoped_environment.h"
 
 namespace dvr::test {
 namespace {
@@ -18,30 +19,6 @@ namespace {
 constexpr const char kPasswordVariable[] = "KEEPBOOK_DB_PASSWORD";
 constexpr const char kOtherPassword[] = "not-the-build-default";
 const std::vector<std::string> kCommittedAddresses = {"10.5.5.1", "10.5.5.2", "10.5.5.3"};
-
-// Sets an environment variable for its lifetime and puts back what was there.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* previous = std::getenv(name)) {
-      previous_ = previous;
-    }
-    setenv(name, value, 1);
-  }
-  ~ScopedVariable() {
-    if (previous_) {
-      setenv(name_, previous_->c_str(), 1);
-      return;
-    }
-    unsetenv(name_);
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-};
 
 class StartupFault : public KeepbookSystemTest {
  protected:
@@ -73,7 +50,7 @@ class StartupFault : public KeepbookSystemTest {
 TEST_F(StartupFault, WrongPasswordLeavesTheLibraryInitialisedButNotOpen) {
   MakeDatabase(placement_.database, 4, kOtherPassword);
   {
-    const ScopedVariable password(kPasswordVariable, kOtherPassword);
+    const ScopedEnvironment password(kPasswordVariable, kOtherPassword);
     CommitRows();
   }
   ASSERT_FALSE(HasFatalFailure());
@@ -84,7 +61,7 @@ TEST_F(StartupFault, WrongPasswordLeavesTheLibraryInitialisedButNotOpen) {
   {
     // While the state exists a further DBDllInitial does nothing, even with
     // the right password.
-    const ScopedVariable password(kPasswordVariable, kOtherPassword);
+    const ScopedEnvironment password(kPasswordVariable, kOtherPassword);
     Initialise();
     EXPECT_FALSE(DatabaseIsOpen());
   }
@@ -92,7 +69,7 @@ TEST_F(StartupFault, WrongPasswordLeavesTheLibraryInitialisedButNotOpen) {
   EXPECT_EQ(ReadFile(placement_.database), committed) << "a database opened with a wrong password was changed";
   EXPECT_FALSE(std::filesystem::exists(placement_.scratch_path));
 
-  const ScopedVariable password(kPasswordVariable, kOtherPassword);
+  const ScopedEnvironment password(kPasswordVariable, kOtherPassword);
   Initialise();
   EXPECT_EQ(LogAddresses(), kCommittedAddresses);
 }

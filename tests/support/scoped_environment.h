@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace platform::test {
+namespace dvr::test {
 
 class ScopedEnvironment {
  public:
@@ -31,4 +31,4 @@ class ScopedEnvironment {
   std::optional<std::string> before_;
 };
 
-}  // namespace platform::test
+}  // namespace dvr::test
