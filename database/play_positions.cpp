@@ -85,15 +85,15 @@ void SetPosition(const char* device, const SYSTEMTIME& position) {
     return;
   }
   const CellValue* row = cursor.Current(0);
-  const std::optional<int64_t> found =
-      row != nullptr && row->kind == CellKind::kInteger ? std::optional<int64_t>(row->integer) : std::nullopt;
+  const bool found = row != nullptr && row->kind == CellKind::kInteger;
+  const int64_t found_rowid = found ? row->integer : 0;
   cursor.Close();
   // A position that names no calendar time cannot be written; the row is
   // left as it was.
   const std::optional<std::string> text = DateTimeText(position);
   if (!text) return;
   if (found) {
-    state->connection->Execute(kUpdatePosition, {std::string_view(*text), *found});
+    state->connection->Execute(kUpdatePosition, {std::string_view(*text), found_rowid});
     return;
   }
   state->connection->Execute(kInsertPosition, {name, std::string_view(*text)});
