@@ -2,6 +2,7 @@
 // std::chrono over every day from 1601 to 9999 and over pseudo-random
 // instants, plus the carries, limits and span rules.
 #include "common/date_time.h"
+#include "tests/common/broken_down_time_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,21 +31,6 @@ Fields AllFields(const BrokenDownTime& t) {
           t.millisecond, t.microsecond, t.nanosecond, t.day_of_year, t.day_of_week};
 }
 
-BrokenDownTime MakeTime(int32_t year, int32_t month, int32_t day, int32_t hour = 0, int32_t minute = 0,
-                        int32_t second = 0, int32_t millisecond = 0, int32_t microsecond = 0, int32_t nanosecond = 0) {
-  BrokenDownTime t;
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  t.millisecond = millisecond;
-  t.microsecond = microsecond;
-  t.nanosecond = nanosecond;
-  return t;
-}
-
 // The oracle: the broken-down time of a tick count, by std::chrono.
 BrokenDownTime OracleBrokenDown(int64_t ticks) {
   const TickTime instant = kOrigin + Ticks{ticks};
@@ -52,7 +38,7 @@ BrokenDownTime OracleBrokenDown(int64_t ticks) {
   const chrono::year_month_day date{day};
   const chrono::hh_mm_ss<Ticks> time{instant - day};
   const int64_t fraction = time.subseconds().count();
-  BrokenDownTime t = MakeTime(static_cast<int>(date.year()), static_cast<int32_t>(static_cast<unsigned>(date.month())),
+  BrokenDownTime t = test::MakeBrokenDownTime(static_cast<int>(date.year()), static_cast<int32_t>(static_cast<unsigned>(date.month())),
                               static_cast<int32_t>(static_cast<unsigned>(date.day())),
                               static_cast<int32_t>(time.hours().count()), static_cast<int32_t>(time.minutes().count()),
                               static_cast<int32_t>(time.seconds().count()), static_cast<int32_t>(fraction / 10'000),
@@ -132,7 +118,7 @@ TEST(DateTimeConversionTest, PseudoRandomFieldsGiveTheCalendarsTicks) {
     const chrono::year_month_day date{last.year(), last.month(), chrono::day{day(random)}};
     const int h = hour(random), m = sixty(random), s = sixty(random);
     const int ms = thousand(random), us = thousand(random), ns = thousand(random);
-    const BrokenDownTime fields = MakeTime(static_cast<int>(date.year()), static_cast<int32_t>(static_cast<unsigned>(date.month())),
+    const BrokenDownTime fields = test::MakeBrokenDownTime(static_cast<int>(date.year()), static_cast<int32_t>(static_cast<unsigned>(date.month())),
                                            static_cast<int32_t>(static_cast<unsigned>(date.day())), h, m, s, ms, us, ns);
     int64_t ticks = 0;
     ASSERT_EQ(TicksFromBrokenDown(fields, &ticks), 1);
@@ -157,14 +143,14 @@ TEST(DateTimeConversionTest, KnownInstants) {
     int64_t ticks;
   };
   const Case kCases[] = {
-      {MakeTime(1601, 1, 1), 0},
-      {MakeTime(1601, 1, 2), 864'000'000'000},
-      {MakeTime(1601, 1, 1, 0, 0, 1), 10'000'000},
-      {MakeTime(1601, 1, 1, 0, 0, 0, 0, 0, 100), 1},
-      {MakeTime(1970, 1, 1), 116'444'736'000'000'000},  // the Unix epoch in file-time ticks
-      {MakeTime(2000, 2, 29), OracleTicks(chrono::year{2000} / 2 / 29)},
-      {MakeTime(2004, 2, 29), OracleTicks(chrono::year{2004} / 2 / 29)},
-      {MakeTime(29000, 12, 31, 23, 59, 59, 999, 999, 900), OracleTicks(chrono::year{29000} / 12 / 31, 23, 59, 59, 999, 999, 900)},
+      {test::MakeBrokenDownTime(1601, 1, 1), 0},
+      {test::MakeBrokenDownTime(1601, 1, 2), 864'000'000'000},
+      {test::MakeBrokenDownTime(1601, 1, 1, 0, 0, 1), 10'000'000},
+      {test::MakeBrokenDownTime(1601, 1, 1, 0, 0, 0, 0, 0, 100), 1},
+      {test::MakeBrokenDownTime(1970, 1, 1), 116'444'736'000'000'000},  // the Unix epoch in file-time ticks
+      {test::MakeBrokenDownTime(2000, 2, 29), OracleTicks(chrono::year{2000} / 2 / 29)},
+      {test::MakeBrokenDownTime(2004, 2, 29), OracleTicks(chrono::year{2004} / 2 / 29)},
+      {test::MakeBrokenDownTime(29000, 12, 31, 23, 59, 59, 999, 999, 900), OracleTicks(chrono::year{29000} / 12 / 31, 23, 59, 59, 999, 999, 900)},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(AllFields(c.time)));
@@ -192,7 +178,7 @@ TEST(DateTimeConversionTest, YearAndMonthLimits) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.year << "-" << c.month);
     int64_t ticks = 77;
-    EXPECT_EQ(TicksFromBrokenDown(MakeTime(c.year, c.month, 1), &ticks), c.expected);
+    EXPECT_EQ(TicksFromBrokenDown(test::MakeBrokenDownTime(c.year, c.month, 1), &ticks), c.expected);
     if (c.expected == 0) {
       EXPECT_EQ(ticks, 77) << "a rejected time must not write the result";
     }
@@ -205,21 +191,21 @@ TEST(DateTimeConversionTest, OutOfRangeFieldsCarryIntoLargerUnits) {
     BrokenDownTime normal;
   };
   const Case kCases[] = {
-      {MakeTime(1900, 2, 29), MakeTime(1900, 3, 1)},
-      {MakeTime(2001, 3, 0), MakeTime(2001, 2, 28)},
-      {MakeTime(2000, 3, 0), MakeTime(2000, 2, 29)},
-      {MakeTime(2001, 1, 0), MakeTime(2000, 12, 31)},
-      {MakeTime(2001, 1, 32), MakeTime(2001, 2, 1)},
-      {MakeTime(2001, 1, 366), MakeTime(2002, 1, 1)},
-      {MakeTime(2001, 5, 5, 10, 75), MakeTime(2001, 5, 5, 11, 15)},
-      {MakeTime(2001, 5, 5, 10, 0, 60), MakeTime(2001, 5, 5, 10, 1)},
-      {MakeTime(2001, 5, 5, 24), MakeTime(2001, 5, 6)},
-      {MakeTime(2001, 5, 5, 48, 120, 3600), MakeTime(2001, 5, 7, 3)},
-      {MakeTime(2001, 5, 5, 0, 0, 0, 1000), MakeTime(2001, 5, 5, 0, 0, 1)},
-      {MakeTime(2001, 5, 5, 0, 0, 0, 0, 1000), MakeTime(2001, 5, 5, 0, 0, 0, 1)},
-      {MakeTime(2001, 5, 5, 0, 0, 0, 0, 0, 950), MakeTime(2001, 5, 5, 0, 0, 0, 0, 1)},
-      {MakeTime(2001, 12, 31, 23, 59, 59, 999, 999, 950), MakeTime(2002, 1, 1)},
-      {MakeTime(2001, 5, 5, 0, 0, 0, 0, 0, 49), MakeTime(2001, 5, 5)},
+      {test::MakeBrokenDownTime(1900, 2, 29), test::MakeBrokenDownTime(1900, 3, 1)},
+      {test::MakeBrokenDownTime(2001, 3, 0), test::MakeBrokenDownTime(2001, 2, 28)},
+      {test::MakeBrokenDownTime(2000, 3, 0), test::MakeBrokenDownTime(2000, 2, 29)},
+      {test::MakeBrokenDownTime(2001, 1, 0), test::MakeBrokenDownTime(2000, 12, 31)},
+      {test::MakeBrokenDownTime(2001, 1, 32), test::MakeBrokenDownTime(2001, 2, 1)},
+      {test::MakeBrokenDownTime(2001, 1, 366), test::MakeBrokenDownTime(2002, 1, 1)},
+      {test::MakeBrokenDownTime(2001, 5, 5, 10, 75), test::MakeBrokenDownTime(2001, 5, 5, 11, 15)},
+      {test::MakeBrokenDownTime(2001, 5, 5, 10, 0, 60), test::MakeBrokenDownTime(2001, 5, 5, 10, 1)},
+      {test::MakeBrokenDownTime(2001, 5, 5, 24), test::MakeBrokenDownTime(2001, 5, 6)},
+      {test::MakeBrokenDownTime(2001, 5, 5, 48, 120, 3600), test::MakeBrokenDownTime(2001, 5, 7, 3)},
+      {test::MakeBrokenDownTime(2001, 5, 5, 0, 0, 0, 1000), test::MakeBrokenDownTime(2001, 5, 5, 0, 0, 1)},
+      {test::MakeBrokenDownTime(2001, 5, 5, 0, 0, 0, 0, 1000), test::MakeBrokenDownTime(2001, 5, 5, 0, 0, 0, 1)},
+      {test::MakeBrokenDownTime(2001, 5, 5, 0, 0, 0, 0, 0, 950), test::MakeBrokenDownTime(2001, 5, 5, 0, 0, 0, 0, 1)},
+      {test::MakeBrokenDownTime(2001, 12, 31, 23, 59, 59, 999, 999, 950), test::MakeBrokenDownTime(2002, 1, 1)},
+      {test::MakeBrokenDownTime(2001, 5, 5, 0, 0, 0, 0, 0, 49), test::MakeBrokenDownTime(2001, 5, 5)},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(AllFields(c.carried)));
@@ -228,26 +214,26 @@ TEST(DateTimeConversionTest, OutOfRangeFieldsCarryIntoLargerUnits) {
 }
 
 TEST(DateTimeConversionTest, NanosecondsRoundHalfUpToWholeTicks) {
-  const int64_t base = TicksOrFailure(MakeTime(2010, 7, 1, 8, 30));
+  const int64_t base = TicksOrFailure(test::MakeBrokenDownTime(2010, 7, 1, 8, 30));
   struct Case {
     int32_t nanosecond;
     int64_t ticks;
   };
   constexpr Case kCases[] = {{0, 0}, {49, 0}, {50, 1}, {149, 1}, {150, 2}, {949, 9}, {999, 10}};
   for (const Case& c : kCases) {
-    EXPECT_EQ(TicksOrFailure(MakeTime(2010, 7, 1, 8, 30, 0, 0, 0, c.nanosecond)) - base, c.ticks)
+    EXPECT_EQ(TicksOrFailure(test::MakeBrokenDownTime(2010, 7, 1, 8, 30, 0, 0, 0, c.nanosecond)) - base, c.ticks)
         << "nanosecond " << c.nanosecond;
   }
 }
 
 TEST(DateTimeConversionTest, ResultsBeyond64BitsAreRejected) {
   const BrokenDownTime kCases[] = {
-      MakeTime(2000, 1, static_cast<int32_t>(kMaximumInt32)),
-      MakeTime(2000, 1, 1, static_cast<int32_t>(kMaximumInt32)),
-      MakeTime(29000, 12, 1'000'000),
+      test::MakeBrokenDownTime(2000, 1, static_cast<int32_t>(kMaximumInt32)),
+      test::MakeBrokenDownTime(2000, 1, 1, static_cast<int32_t>(kMaximumInt32)),
+      test::MakeBrokenDownTime(29000, 12, 1'000'000),
       // Within the year limits, but more than 2^63 ticks before 1601.
-      MakeTime(-29000, 1, 1),
-      MakeTime(-27627, 1, 1),
+      test::MakeBrokenDownTime(-29000, 1, 1),
+      test::MakeBrokenDownTime(-27627, 1, 1),
   };
   for (const BrokenDownTime& time : kCases) {
     int64_t ticks = 77;
@@ -255,8 +241,8 @@ TEST(DateTimeConversionTest, ResultsBeyond64BitsAreRejected) {
     EXPECT_EQ(ticks, 77);
   }
   // The earliest whole year that fits, and large but representable carries.
-  EXPECT_EQ(TicksOrFailure(MakeTime(-27626, 1, 1)), TicksOrFailure(MakeTime(-27627, 12, 31)) + kTicksPerDay);
-  EXPECT_EQ(TicksOrFailure(MakeTime(2000, 1, 1, 0, 0, static_cast<int32_t>(kMaximumInt32))),
+  EXPECT_EQ(TicksOrFailure(test::MakeBrokenDownTime(-27626, 1, 1)), TicksOrFailure(test::MakeBrokenDownTime(-27627, 12, 31)) + kTicksPerDay);
+  EXPECT_EQ(TicksOrFailure(test::MakeBrokenDownTime(2000, 1, 1, 0, 0, static_cast<int32_t>(kMaximumInt32))),
             OracleTicks(chrono::year{2000} / 1 / 1) + kMaximumInt32 * kTicksPerSecond);
 }
 

@@ -12,22 +12,15 @@
 #include <vector>
 
 #include "common/date_time.h"
+#include "tests/common/broken_down_time_builder.h"
 
 namespace dvr {
 namespace {
 
 DateTime Instant(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
                  int32_t millisecond = 0, int32_t microsecond = 0, int32_t nanosecond = 0) {
-  BrokenDownTime time;
-  time.year = year;
-  time.month = month;
-  time.day = day;
-  time.hour = hour;
-  time.minute = minute;
-  time.second = second;
-  time.millisecond = millisecond;
-  time.microsecond = microsecond;
-  time.nanosecond = nanosecond;
+  const BrokenDownTime time =
+      test::MakeBrokenDownTime(year, month, day, hour, minute, second, millisecond, microsecond, nanosecond);
   DateTime value{DateTimeStatus::Valid, 0};
   EXPECT_EQ(TicksFromBrokenDown(time, &value.ticks), 1);
   return value;
