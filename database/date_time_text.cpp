@@ -3,16 +3,12 @@
 #include <array>
 #include <cstdio>
 
+#include "common/date_time.h"
+#include "common/system_time.h"
+
 namespace keepbook {
 namespace {
 
-constexpr int kMaxYear = 9999;
-constexpr int kMonthsPerYear = 12;
-constexpr int kHoursPerDay = 24;
-constexpr int kMinutesPerHour = 60;
-constexpr int kSecondsPerMinute = 60;
-constexpr int kDaysPerWeek = 7;
-constexpr std::array<int, kMonthsPerYear> kDaysInMonth = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 // "YYYY-MM-DD HH:MM:SS" and its date part.
 constexpr std::size_t kDateTimeTextLength = 19;
@@ -34,32 +30,19 @@ struct Separator {
 };
 constexpr std::array<Separator, 5> kSeparators = {{{4, '-'}, {7, '-'}, {10, ' '}, {13, ':'}, {16, ':'}}};
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
-
-int DaysInMonth(int year, int month) {
-  if (month == 2 && IsLeapYear(year)) return kDaysInMonth[1] + 1;
-  return kDaysInMonth[static_cast<std::size_t>(month - 1)];
-}
-
-bool IsCalendarTime(int year, int month, int day, int hour, int minute, int second) {
-  if (year < 0 || year > kMaxYear || month < 1 || month > kMonthsPerYear) return false;
-  if (day < 1 || day > DaysInMonth(year, month)) return false;
-  return hour >= 0 && hour < kHoursPerDay && minute >= 0 && minute < kMinutesPerHour && second >= 0 &&
-         second < kSecondsPerMinute;
-}
-
-// 0 = Sunday .. 6 = Saturday, by the days-from-civil count of the proleptic
-// Gregorian calendar (1970-01-01, day 0, was a Thursday).
-int DayOfWeek(int year, int month, int day) {
-  const int shifted_year = month <= 2 ? year - 1 : year;
-  const int era = (shifted_year >= 0 ? shifted_year : shifted_year - 399) / 400;
-  const int year_of_era = shifted_year - era * 400;
-  const int day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  const long long days = static_cast<long long>(era) * 146097 + day_of_era - 719468;
-  constexpr int kThursday = 4;
-  const long long weekday = (days + kThursday) % kDaysPerWeek;
-  return static_cast<int>(weekday < 0 ? weekday + kDaysPerWeek : weekday);
+// The time as a real calendar second (fields in range, the day within its
+// month), with its day of week filled and milliseconds 0; nullopt for any
+// other time. The shared date-time routines carry an overlong day into the
+// next month, so a round trip through them tells 2023-02-29 from a real date.
+std::optional<SYSTEMTIME> CalendarTime(SYSTEMTIME time) {
+  if (dvr::IsValidSystemTime(time) == 0) return std::nullopt;
+  time.wMilliseconds = 0;
+  SYSTEMTIME round_trip{};
+  if (dvr::DateTimeToSystemTime(dvr::DateTimeFromSystemTime(time), &round_trip) == 0) return std::nullopt;
+  if (round_trip.wYear != time.wYear || round_trip.wMonth != time.wMonth || round_trip.wDay != time.wDay) {
+    return std::nullopt;
+  }
+  return round_trip;
 }
 
 bool ReadNumber(std::string_view text, TextField field, int* value) {
@@ -75,9 +58,7 @@ bool ReadNumber(std::string_view text, TextField field, int* value) {
 }  // namespace
 
 std::optional<std::string> DateTimeText(const SYSTEMTIME& time) {
-  if (!IsCalendarTime(time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond)) {
-    return std::nullopt;
-  }
+  if (!CalendarTime(time)) return std::nullopt;
   // Room for any unsigned 16-bit fields, so the compiler can see that nothing
   // is cut; a calendar time always yields exactly kDateTimeTextLength characters.
   std::array<char, 64> text{};
@@ -101,15 +82,13 @@ bool ParseDateTimeText(std::string_view text, SYSTEMTIME* time) {
        !ReadNumber(text, kSecondField, &second))) {
     return false;
   }
-  if (!IsCalendarTime(year, month, day, hour, minute, second)) return false;
-  *time = SYSTEMTIME{static_cast<uint16_t>(year),
-                     static_cast<uint16_t>(month),
-                     static_cast<uint16_t>(DayOfWeek(year, month, day)),
-                     static_cast<uint16_t>(day),
-                     static_cast<uint16_t>(hour),
-                     static_cast<uint16_t>(minute),
-                     static_cast<uint16_t>(second),
-                     0};
+  // The fields are at most 4 and 2 digits, so they fit their 16-bit fields.
+  const std::optional<SYSTEMTIME> calendar =
+      CalendarTime(SYSTEMTIME{static_cast<uint16_t>(year), static_cast<uint16_t>(month), 0, static_cast<uint16_t>(day),
+                              static_cast<uint16_t>(hour), static_cast<uint16_t>(minute),
+                              static_cast<uint16_t>(second), 0});
+  if (!calendar) return false;
+  *time = *calendar;
   return true;
 }
 
