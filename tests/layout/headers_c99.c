@@ -1,5 +1,8 @@
 /* The public headers must compile as C99 for hosts written in C. */
 #include "capturist.h"
+#include "config_commands.h"
+#include "device_config.h"
+#include "device_settings.h"
 #include "dvr_records.h"
 #include "dvr_types.h"
 #include "keepbook.h"

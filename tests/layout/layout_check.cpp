@@ -2,6 +2,9 @@
 // on each listed offset and size) run on the target this file is compiled
 // for. CI compiles it for ILP32 with g++ -m32 -fsyntax-only as well.
 #include "capturist.h"
+#include "config_commands.h"
+#include "device_config.h"
+#include "device_settings.h"
 #include "dvr_records.h"
 #include "dvr_types.h"
 #include "keepbook.h"
