@@ -1,0 +1,148 @@
+#include "tests/reference/recording_support/recording_support.h"
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "live_records.h"
+#include "reference/capturist/kmx_format.h"
+#include "reference/capturist/recording_file_writer.h"
+
+namespace dvr::test {
+namespace {
+
+constexpr int kJpegQuality = 80;
+constexpr int kMilliseconds = 1000;
+constexpr std::size_t kSoundBlockBytes = 320;  // 40 ms at 8000 samples a second
+
+}  // namespace
+
+std::vector<unsigned char> MakeJpeg(int width, int height, int number) {
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height * 3));
+  const int bar = (number * 7) % width;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      unsigned char* pixel = &pixels[static_cast<std::size_t>((y * width + x) * 3)];
+      const bool on_bar = x >= bar && x < bar + 8;
+      pixel[0] = static_cast<unsigned char>(on_bar ? 250 : (x * 3 + number) & 0xFF);
+      pixel[1] = static_cast<unsigned char>(on_bar ? 250 : (y * 5) & 0xFF);
+      pixel[2] = static_cast<unsigned char>(on_bar ? 250 : (number * 13) & 0xFF);
+    }
+  }
+  tjhandle compressor = tjInitCompress();
+  if (compressor == nullptr) throw std::runtime_error("tjInitCompress failed");
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  const int result = tjCompress2(compressor, pixels.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_420,
+                                 kJpegQuality, 0);
+  std::vector<unsigned char> out;
+  if (result == 0) out.assign(jpeg, jpeg + size);
+  tjFree(jpeg);
+  tjDestroy(compressor);
+  if (out.empty()) throw std::runtime_error("tjCompress2 failed");
+  return out;
+}
+
+SYSTEMTIME TimeAfter(const SYSTEMTIME& start, int64_t milliseconds) {
+  return kmx::TimeOfMilliseconds(kmx::MillisecondsOf(start) + milliseconds);
+}
+
+CapturistModule::CapturistModule() : module_(DVR_REFERENCE_CAPTURIST_PATH) {
+  module_.Require(&initial, "Initial");
+  module_.Require(&get_bits, "Get_BitsImage_Handle");
+  module_.Require(&is_recording, "IsRecording");
+  module_.Require(&update_title, "UpdateTitle");
+  module_.Require(&get_file_name, "GetFileName");
+  module_.Require(&setup, "CapturistSetup");
+  module_.Require(&start, "CapturistStartRecording");
+  module_.Require(&stop, "CapturistStopRecording");
+  module_.Require(&stop_all, "CapturistStopAll");
+}
+
+int CapturistModule::Feed(int slot, const std::vector<unsigned char>& data, uint8_t kind, const SYSTEMTIME& time,
+                          uint32_t time_stamp, uint16_t width, uint16_t height) const {
+  BitsHeader header{};
+  header.value_4 = static_cast<uint32_t>(data.size());
+  header.value_32 = width;
+  header.value_34 = height;
+  header.value_128 = time_stamp;
+  header.kind = kind;
+  BitsExtra extra{};
+  extra.byte_16 = kmx::kCodingMjpeg;
+  extra.byte_20 = 1;
+  extra.frame_time = time;
+  return get_bits(slot, data.data(), &header, &extra);
+}
+
+std::vector<std::string> FilesWithExtension(const std::string& folder, const std::string& extension) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == extension) paths.push_back(entry.path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+SYSTEMTIME PictureTime(const SyntheticRecording& recording, int number) {
+  return TimeAfter(recording.start, static_cast<int64_t>(number) * kMilliseconds / recording.frames_per_second);
+}
+
+void WriteRecording(const SyntheticRecording& recording) {
+  kmx::RecordingFileWriter writer;
+  kmx::RecordingSummary summary;
+  summary.slot = 1;
+  summary.record_event = 1;
+  if (!writer.Create(recording.path, summary)) throw std::runtime_error("cannot create " + recording.path);
+  const std::vector<unsigned char> sound(kSoundBlockBytes, 0xFF);
+  const int pictures = recording.seconds * recording.frames_per_second;
+  for (int i = 0; i < pictures; ++i) {
+    const std::vector<unsigned char> jpeg = MakeJpeg(recording.width, recording.height, i);
+    kmx::FrameInfo frame;
+    frame.length = static_cast<uint32_t>(jpeg.size());
+    frame.kind = kmx::kKeyPicture;
+    frame.coding = kmx::kCodingMjpeg;
+    frame.device_channel = 1;
+    frame.width = static_cast<uint16_t>(recording.width);
+    frame.height = static_cast<uint16_t>(recording.height);
+    frame.time = PictureTime(recording, i);
+    frame.time_stamp = static_cast<uint32_t>(kmx::MillisecondsOf(frame.time) - kmx::MillisecondsOf(recording.start));
+    if (!writer.Append(frame, jpeg.data())) throw std::runtime_error("cannot append");
+    if (!recording.sound) continue;
+    kmx::FrameInfo block = frame;
+    block.kind = kmx::kSound;
+    block.coding = kmx::kCodingMuLaw;
+    block.width = block.height = 0;
+    block.length = static_cast<uint32_t>(sound.size());
+    if (!writer.Append(block, sound.data())) throw std::runtime_error("cannot append sound");
+  }
+  writer.Finish();
+}
+
+std::vector<ScannedFrame> ScanFrames(const std::string& path, uint64_t* stopped_at, kmx::FrameRead* stop_reason) {
+  std::vector<ScannedFrame> frames;
+  kmx::FileByteSource source;
+  if (!source.Open(path)) return frames;
+  uint64_t offset = kRecordingHeaderSize;
+  kmx::FrameRead read = kmx::FrameRead::End;
+  for (;;) {
+    ScannedFrame scanned;
+    read = kmx::ReadFrameAt(source, offset, &scanned.frame);
+    if (read != kmx::FrameRead::Frame || !kmx::ReadPayload(source, scanned.frame, &scanned.payload)) break;
+    offset = scanned.frame.End();
+    frames.push_back(std::move(scanned));
+  }
+  if (stopped_at != nullptr) *stopped_at = offset;
+  if (stop_reason != nullptr) *stop_reason = read;
+  return frames;
+}
+
+int RunCommand(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace dvr::test

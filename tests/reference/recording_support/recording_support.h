@@ -1,0 +1,80 @@
+// What the tests of the companion library and the playback engine share:
+// JPEG pictures made with TurboJPEG, frame times, the companion library
+// loaded as a host loads it, recordings written directly, and a look at the
+// frames of a recording.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dvr_types.h"
+#include "reference/capturist/capturist_control.h"
+#include "reference/capturist/frame_reader.h"
+#include "tests/support/loaded_module.h"
+
+namespace dvr::test {
+
+// A width × height JPEG whose picture depends on number (a bar moves with
+// it), so that pictures of different numbers differ.
+std::vector<unsigned char> MakeJpeg(int width, int height, int number);
+// The time milliseconds after start.
+SYSTEMTIME TimeAfter(const SYSTEMTIME& start, int64_t milliseconds);
+
+// libCapturist.so from the build, loaded by absolute path.
+class CapturistModule {
+ public:
+  CapturistModule();
+  void* handle() const { return module_.handle(); }
+
+  decltype(&Initial) initial = nullptr;
+  decltype(&Get_BitsImage_Handle) get_bits = nullptr;
+  decltype(&IsRecording) is_recording = nullptr;
+  decltype(&UpdateTitle) update_title = nullptr;
+  decltype(&GetFileName) get_file_name = nullptr;
+  decltype(&CapturistSetup) setup = nullptr;
+  decltype(&CapturistStartRecording) start = nullptr;
+  decltype(&CapturistStopRecording) stop = nullptr;
+  decltype(&CapturistStopAll) stop_all = nullptr;
+
+  // Hands one frame to Get_BitsImage_Handle as the live library does;
+  // returns its result.
+  int Feed(int slot, const std::vector<unsigned char>& data, uint8_t kind, const SYSTEMTIME& time,
+           uint32_t time_stamp, uint16_t width = 0, uint16_t height = 0) const;
+
+ private:
+  LoadedModule module_;
+};
+
+// The paths in folder that end with extension, sorted.
+std::vector<std::string> FilesWithExtension(const std::string& folder, const std::string& extension);
+
+// Writes a recording of seconds × frames_per_second JPEG pictures of
+// width × height from start (frame i is MakeJpeg(.., i)), and, when sound is
+// set, one 40 ms block of mu-law sound after each picture. Returns the path.
+struct SyntheticRecording {
+  std::string path;
+  SYSTEMTIME start{};
+  int seconds = 3;
+  int frames_per_second = 5;
+  int width = 64;
+  int height = 48;
+  bool sound = false;
+};
+void WriteRecording(const SyntheticRecording& recording);
+// The time of picture number i of the recording.
+SYSTEMTIME PictureTime(const SyntheticRecording& recording, int number);
+
+// Every whole frame of the recording at path, in file order, and the offset
+// where reading stopped.
+struct ScannedFrame {
+  kmx::FrameAt frame;
+  std::vector<unsigned char> payload;
+};
+std::vector<ScannedFrame> ScanFrames(const std::string& path, uint64_t* stopped_at = nullptr,
+                                     kmx::FrameRead* stop_reason = nullptr);
+
+// Runs a command line through the shell; its exit status.
+int RunCommand(const std::string& command);
+
+}  // namespace dvr::test
