@@ -1,0 +1,225 @@
+#include "reference/devsim/http_server.h"
+
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <sys/random.h>
+
+#include <cstring>
+
+namespace dvr::devsim {
+
+namespace {
+
+constexpr unsigned kNonceCount = 1024;
+constexpr unsigned kDigestNonceSeconds = 300;
+constexpr std::size_t kStreamBlockBytes = 64 * 1024;
+
+// What libmicrohttpd keeps for one request between its callbacks.
+struct RequestContext {
+  std::string raw_uri;
+};
+
+void* LogUri(void*, const char* uri, MHD_Connection*) { return new RequestContext{uri != nullptr ? uri : ""}; }
+
+void RequestDone(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
+  delete static_cast<RequestContext*>(*context);
+  *context = nullptr;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+ssize_t ReadStream(void* body, uint64_t, char* buffer, size_t max) {
+  const long count = static_cast<StreamBody*>(body)->Read(buffer, max);
+  if (count > 0) return count;
+  return count == 0 ? MHD_CONTENT_READER_END_OF_STREAM : MHD_CONTENT_READER_END_WITH_ERROR;
+}
+
+void FreeStream(void* body) { delete static_cast<StreamBody*>(body); }
+
+MHD_Response* TextResponse(const std::string& body, std::string_view content_type) {
+  MHD_Response* response =
+      MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+  if (response != nullptr) MHD_add_response_header(response, "Content-Type", std::string(content_type).c_str());
+  return response;
+}
+
+}  // namespace
+
+std::optional<std::string> HttpRequest::Argument(std::string_view name) const {
+  for (const auto& [key, value] : query) {
+    if (key == name) return value;
+  }
+  return std::nullopt;
+}
+
+std::string PercentDecode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const int high = HexValue(text[i + 1]);
+      const int low = HexValue(text[i + 2]);
+      if (high >= 0 && low >= 0) {
+        out.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+void SplitUri(std::string_view raw_uri, HttpRequest* request) {
+  const std::size_t mark = raw_uri.find('?');
+  request->path = PercentDecode(raw_uri.substr(0, mark));
+  request->query.clear();
+  if (mark == std::string_view::npos) return;
+  std::string_view rest = raw_uri.substr(mark + 1);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('&');
+    const std::string_view item = rest.substr(0, end);
+    if (!item.empty()) {
+      const std::size_t equals = item.find('=');
+      if (equals == std::string_view::npos) {
+        request->query.emplace_back(PercentDecode(item), "");
+      } else {
+        request->query.emplace_back(PercentDecode(item.substr(0, equals)), PercentDecode(item.substr(equals + 1)));
+      }
+    }
+    if (end == std::string_view::npos) break;
+    rest = rest.substr(end + 1);
+  }
+}
+
+HttpExchange::HttpExchange(MHD_Connection* connection, HttpRequest request)
+    : connection_(connection), request_(std::move(request)) {}
+
+std::optional<std::pair<std::string, std::string>> HttpExchange::BasicCredentials() const {
+  char* password = nullptr;
+  char* user = MHD_basic_auth_get_username_password(connection_, &password);
+  if (user == nullptr) {
+    if (password != nullptr) MHD_free(password);
+    return std::nullopt;
+  }
+  std::pair<std::string, std::string> out{user, password != nullptr ? password : ""};
+  MHD_free(user);
+  if (password != nullptr) {
+    std::memset(password, 0, std::strlen(password));
+    MHD_free(password);
+  }
+  return out;
+}
+
+std::optional<std::string> HttpExchange::DigestUser() const {
+  char* user = MHD_digest_auth_get_username(connection_);
+  if (user == nullptr) return std::nullopt;
+  std::string out = user;
+  MHD_free(user);
+  return out;
+}
+
+DigestCheck HttpExchange::CheckDigest(const std::string& realm, const std::string& user,
+                                      const std::string& password) const {
+  const int result = MHD_digest_auth_check2(connection_, realm.c_str(), user.c_str(), password.c_str(),
+                                            kDigestNonceSeconds, MHD_DIGEST_ALG_MD5);
+  if (result == MHD_YES) return DigestCheck::Ok;
+  return result == MHD_INVALID_NONCE ? DigestCheck::StaleNonce : DigestCheck::Wrong;
+}
+
+void HttpExchange::ReplyText(int status, std::string body, std::string_view content_type) {
+  MHD_Response* response = TextResponse(body, content_type);
+  if (response == nullptr) return;
+  MHD_queue_response(connection_, static_cast<unsigned>(status), response);
+  MHD_destroy_response(response);
+  status_ = status;
+}
+
+void HttpExchange::ReplyBasicChallenge(const std::string& realm, std::string body) {
+  MHD_Response* response = TextResponse(body, "text/plain");
+  if (response == nullptr) return;
+  MHD_queue_basic_auth_fail_response(connection_, realm.c_str(), response);
+  MHD_destroy_response(response);
+  status_ = MHD_HTTP_UNAUTHORIZED;
+}
+
+void HttpExchange::ReplyDigestChallenge(const std::string& realm, std::string body, bool stale) {
+  MHD_Response* response = TextResponse(body, "text/plain");
+  if (response == nullptr) return;
+  MHD_queue_auth_fail_response2(connection_, realm.c_str(), realm.c_str(), response, stale ? MHD_YES : MHD_NO,
+                                MHD_DIGEST_ALG_MD5);
+  MHD_destroy_response(response);
+  status_ = MHD_HTTP_UNAUTHORIZED;
+}
+
+void HttpExchange::ReplyStream(std::string_view content_type, std::unique_ptr<StreamBody> body) {
+  MHD_Response* response =
+      MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, kStreamBlockBytes, ReadStream, body.get(), FreeStream);
+  if (response == nullptr) return;
+  body.release();
+  MHD_add_response_header(response, "Content-Type", std::string(content_type).c_str());
+  MHD_add_response_header(response, "Cache-Control", "no-cache");
+  MHD_queue_response(connection_, MHD_HTTP_OK, response);
+  MHD_destroy_response(response);
+  status_ = MHD_HTTP_OK;
+}
+
+HttpServer::HttpServer(Handler handler) : handler_(std::move(handler)) {
+  std::size_t filled = 0;
+  while (filled < digest_random_.size()) {
+    const ssize_t got = getrandom(digest_random_.data() + filled, digest_random_.size() - filled, 0);
+    if (got <= 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+}
+
+HttpServer::~HttpServer() { Stop(); }
+
+bool HttpServer::Start(uint16_t port) {
+  if (daemon_ != nullptr) return true;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+
+  auto access = [](void* self, MHD_Connection* connection, const char*, const char* method, const char*,
+                   const char*, size_t*, void** context) -> MHD_Result {
+    auto* server = static_cast<HttpServer*>(self);
+    auto* request_context = static_cast<RequestContext*>(*context);
+    HttpRequest request;
+    request.method = method != nullptr ? method : "";
+    request.raw_uri = request_context != nullptr ? request_context->raw_uri : "";
+    SplitUri(request.raw_uri, &request);
+    HttpExchange exchange(connection, std::move(request));
+    try {
+      server->handler_(exchange);
+    } catch (...) {
+    }
+    if (!exchange.answered()) exchange.ReplyText(MHD_HTTP_INTERNAL_SERVER_ERROR, "Internal error\n");
+    return exchange.answered() ? MHD_YES : MHD_NO;
+  };
+
+  daemon_ = MHD_start_daemon(
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION | MHD_USE_ITC, port, nullptr, nullptr,
+      +access, this, MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address), MHD_OPTION_URI_LOG_CALLBACK, &LogUri, nullptr, MHD_OPTION_NOTIFY_COMPLETED, &RequestDone, nullptr,
+      MHD_OPTION_DIGEST_AUTH_RANDOM, digest_random_.size(), digest_random_.data(), MHD_OPTION_NONCE_NC_SIZE,
+      kNonceCount, MHD_OPTION_END);
+  if (daemon_ == nullptr) return false;
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
+  port_ = info != nullptr ? info->port : port;
+  return true;
+}
+
+void HttpServer::Stop() {
+  if (daemon_ == nullptr) return;
+  MHD_stop_daemon(daemon_);
+  daemon_ = nullptr;
+}
+
+}  // namespace dvr::devsim

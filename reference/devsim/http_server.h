@@ -1,0 +1,102 @@
+// One HTTP server on 127.0.0.1 (libmicrohttpd, a thread per connection so
+// that long-lived streams never hold up other requests), handing every
+// request to one handler. The handler runs on the connection's thread.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct MHD_Connection;
+struct MHD_Daemon;
+
+namespace dvr::devsim {
+
+struct HttpRequest {
+  std::string method;
+  std::string raw_uri;  // path and query exactly as received
+  std::string path;     // the path, percent-decoded
+  std::vector<std::pair<std::string, std::string>> query;  // decoded, in the order received
+
+  // The first value of a query argument, if present.
+  std::optional<std::string> Argument(std::string_view name) const;
+};
+
+// The body of a streamed reply, read on the connection's thread.
+class StreamBody {
+ public:
+  virtual ~StreamBody() = default;
+  // Fills up to max bytes, blocking until some are ready. Returns the count,
+  // 0 at the end of the stream, or a negative value to drop the connection.
+  virtual long Read(char* buffer, std::size_t max) = 0;
+};
+
+enum class DigestCheck { Ok, Wrong, StaleNonce };
+
+// One request and its reply. Exactly one Reply* call answers it.
+class HttpExchange {
+ public:
+  HttpExchange(MHD_Connection* connection, HttpRequest request);
+
+  const HttpRequest& request() const { return request_; }
+
+  // User name and password of a Basic Authorization header.
+  std::optional<std::pair<std::string, std::string>> BasicCredentials() const;
+  // User name of a Digest Authorization header.
+  std::optional<std::string> DigestUser() const;
+  DigestCheck CheckDigest(const std::string& realm, const std::string& user, const std::string& password) const;
+
+  void ReplyText(int status, std::string body, std::string_view content_type = "text/plain");
+  void ReplyBasicChallenge(const std::string& realm, std::string body);
+  void ReplyDigestChallenge(const std::string& realm, std::string body, bool stale);
+  void ReplyStream(std::string_view content_type, std::unique_ptr<StreamBody> body);
+
+  int status() const { return status_; }  // 0 until answered
+  bool answered() const { return status_ != 0; }
+
+ private:
+  MHD_Connection* connection_;
+  HttpRequest request_;
+  int status_ = 0;
+};
+
+class HttpServer {
+ public:
+  using Handler = std::function<void(HttpExchange&)>;
+
+  explicit HttpServer(Handler handler);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Listens on 127.0.0.1:port (0 = any free port). false when it cannot bind.
+  bool Start(uint16_t port);
+  // Closes the listening socket and every connection; returns when no
+  // connection thread is left. Stream bodies must end on their own (Read
+  // returning promptly) for this to return.
+  void Stop();
+  bool running() const { return daemon_ != nullptr; }
+  uint16_t port() const { return port_; }
+
+ private:
+  static constexpr std::size_t kDigestRandomBytes = 32;
+
+  Handler handler_;
+  MHD_Daemon* daemon_ = nullptr;
+  uint16_t port_ = 0;
+  std::array<unsigned char, kDigestRandomBytes> digest_random_{};
+};
+
+// Percent-decodes %XX sequences; everything else, '+' included, stays as it is.
+std::string PercentDecode(std::string_view text);
+// Splits "path?query" into a request's path and arguments.
+void SplitUri(std::string_view raw_uri, HttpRequest* request);
+
+}  // namespace dvr::devsim

@@ -1,0 +1,43 @@
+#include "reference/devsim/ptz_motion.h"
+
+#include <algorithm>
+
+namespace dvr::devsim {
+
+namespace {
+int Advance(int base, int velocity, double seconds) {
+  return base + static_cast<int>(velocity * seconds);
+}
+}  // namespace
+
+PtzPosition ClampToRange(const PtzPosition& p) {
+  return {std::clamp(p.pan, kPtzRange.pan_left, kPtzRange.pan_right),
+          std::clamp(p.tilt, kPtzRange.tilt_up, kPtzRange.tilt_down),
+          std::clamp(p.zoom, kPtzRange.zoom_wide, kPtzRange.zoom_tele),
+          std::clamp(p.focus, kPtzRange.focus_near, kPtzRange.focus_far)};
+}
+
+PtzPosition PtzMotion::At(Time now) const {
+  if (!moving()) return base_;
+  const double seconds = std::chrono::duration<double>(now - since_).count();
+  return ClampToRange({Advance(base_.pan, velocity_.pan, seconds), Advance(base_.tilt, velocity_.tilt, seconds),
+                       Advance(base_.zoom, velocity_.zoom, seconds), Advance(base_.focus, velocity_.focus, seconds)});
+}
+
+void PtzMotion::Move(const PtzVelocity& velocity, Time now) {
+  base_ = At(now);
+  velocity_ = velocity;
+  since_ = now;
+}
+
+void PtzMotion::GoTo(const PtzPosition& position, Time now) {
+  velocity_ = {};
+  base_ = ClampToRange(position);
+  since_ = now;
+}
+
+bool PtzMotion::moving() const {
+  return velocity_.pan != 0 || velocity_.tilt != 0 || velocity_.zoom != 0 || velocity_.focus != 0;
+}
+
+}  // namespace dvr::devsim

@@ -1,0 +1,32 @@
+// The log of everything a device received, for tests: one JSON object per
+// request, in arrival order. Thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace dvr::devsim {
+
+class RequestLog {
+ public:
+  // Adds the entry with the next sequence number ("seq", from 1).
+  void Add(nlohmann::json entry);
+  std::string Json() const;
+  std::size_t size() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<nlohmann::json> entries_;
+};
+
+// The request text with the values of password arguments ("pwd",
+// "password", any key ending in ".Password", compared without case)
+// replaced by "***", so that no log carries a password.
+std::string MaskPasswords(std::string_view raw_uri);
+
+}  // namespace dvr::devsim
