@@ -21,15 +21,6 @@ void Bind(sqlite3_stmt* statement, int index, const BoundValue& value) {
   sqlite3_bind_null(statement, index);
 }
 
-// True when the text after a statement holds more than blanks and comments:
-// another statement, or text that is none.
-bool HoldsMore(sqlite3* handle, const char* tail) {
-  sqlite3_stmt* next = nullptr;
-  const bool more = sqlite3_prepare_v2(handle, tail, -1, &next, nullptr) != SQLITE_OK || next != nullptr;
-  sqlite3_finalize(next);
-  return more;
-}
-
 // True when the open connection answers both proofs of Connection::Open.
 bool IsUsableSqlCipher(sqlite3* handle) {
   sqlite3_stmt* statement = nullptr;
@@ -42,13 +33,15 @@ bool IsUsableSqlCipher(sqlite3* handle) {
 
 }  // namespace
 
-StatementRun::StatementRun(sqlite3_stmt* statement, bool owned, const std::vector<BoundValue>& parameters)
-    : statement_(statement), owned_(owned) {
+StatementRun::StatementRun(sqlite3_stmt* statement, bool owned, const std::vector<BoundValue>& parameters,
+                           std::optional<HostAccess>* host_access)
+    : statement_(statement), owned_(owned), host_access_(host_access) {
   if (statement_ == nullptr) return;
   for (std::size_t i = 0; i < parameters.size(); ++i) Bind(statement_, static_cast<int>(i + 1), parameters[i]);
 }
 
 StatementRun::~StatementRun() {
+  if (host_access_ != nullptr) host_access_->reset();
   if (statement_ == nullptr) return;
   if (owned_) {
     sqlite3_finalize(statement_);
@@ -81,6 +74,10 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path, const std:
   return std::unique_ptr<Connection>(new Connection(handle));
 }
 
+Connection::Connection(sqlite3* handle) : handle_(handle) {
+  sqlite3_set_authorizer(handle_, &Connection::Authorize, this);
+}
+
 Connection::~Connection() {
   for (auto& [text, statement] : cache_) sqlite3_finalize(statement);
   sqlite3_close(handle_);
@@ -101,27 +98,35 @@ StatementRun Connection::Cached(std::string_view statement, const std::vector<Bo
   return StatementRun(found->second, false, parameters);
 }
 
-StatementRun Connection::PrepareOwned(std::string_view statement) {
-  // The copy gives the statement its terminating NUL, which the test of the
-  // tail relies on.
+int Connection::Authorize(void* connection, int action, const char*, const char* second, const char*, const char*) {
+  const std::optional<HostAccess>& access = static_cast<Connection*>(connection)->host_access_;
+  return access ? AuthorizeHostAction(*access, action, second) : SQLITE_OK;
+}
+
+StatementRun Connection::PrepareGated(std::string_view statement, HostAccess access) {
+  // The statement's own text ends where SQLite's tail begins; the rest is
+  // only looked at.
   const std::string text(statement);
   sqlite3_stmt* prepared = nullptr;
   const char* tail = nullptr;
-  if (sqlite3_prepare_v2(handle_, text.c_str(), -1, &prepared, &tail) != SQLITE_OK || prepared == nullptr ||
-      HoldsMore(handle_, tail)) {
+  host_access_ = access;
+  if (sqlite3_prepare_v2(handle_, text.c_str(), static_cast<int>(text.size()), &prepared, &tail) != SQLITE_OK ||
+      prepared == nullptr ||
+      !HoldsNoStatement(std::string_view(tail, static_cast<std::size_t>(text.data() + text.size() - tail)))) {
     sqlite3_finalize(prepared);
+    host_access_.reset();
     return StatementRun(nullptr, true, {});
   }
-  return StatementRun(prepared, true, {});
+  return StatementRun(prepared, true, {}, &host_access_);
 }
 
-StatementRun Connection::Host(const char* statement) {
+StatementRun Connection::Host(const char* statement, HostAccess access) {
   if (statement == nullptr || strnlen(statement, kMaxStatementLength + 1) > kMaxStatementLength)
     return StatementRun(nullptr, true, {});
-  return PrepareOwned(statement);
+  return PrepareGated(statement, access);
 }
 
-StatementRun Connection::Single(std::string_view statement) { return PrepareOwned(statement); }
+StatementRun Connection::Single(std::string_view statement) { return PrepareGated(statement, HostAccess::kExecute); }
 
 bool Connection::Execute(std::string_view statement, const std::vector<BoundValue>& parameters) {
   return Cached(statement, parameters).RunToEnd();

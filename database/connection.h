@@ -17,6 +17,8 @@
 #include <variant>
 #include <vector>
 
+#include "database/statement_gate.h"
+
 namespace keepbook {
 
 // The longest statement a host may pass to DBExecuteSQL or DBOpenTable.
@@ -34,10 +36,13 @@ inline BoundValue TextOrNull(const std::optional<std::string>& text) {
 
 // A prepared statement ready to run once: bound on creation, reset and
 // cleared of its bindings when it goes away. Cached statements are borrowed,
-// host statements are owned.
+// host statements are owned. A host statement keeps its connection's
+// authorizer set to its access until it goes away, so that SQLite's
+// re-preparing of it while it runs is checked the same.
 class StatementRun {
  public:
-  StatementRun(sqlite3_stmt* statement, bool owned, const std::vector<BoundValue>& parameters);
+  StatementRun(sqlite3_stmt* statement, bool owned, const std::vector<BoundValue>& parameters,
+               std::optional<HostAccess>* host_access = nullptr);
   ~StatementRun();
   StatementRun(const StatementRun&) = delete;
   StatementRun& operator=(const StatementRun&) = delete;
@@ -52,6 +57,7 @@ class StatementRun {
  private:
   sqlite3_stmt* statement_;
   bool owned_;
+  std::optional<HostAccess>* host_access_;  // cleared on destruction; nullptr for the library's own
 };
 
 class Connection {
@@ -74,13 +80,15 @@ class Connection {
   // A statement of the library's own, prepared once and kept for the life of
   // the connection. Invalid when it cannot be prepared.
   StatementRun Cached(std::string_view statement, const std::vector<BoundValue>& parameters = {});
-  // One statement passed by the host: at most kMaxStatementLength characters
-  // and exactly one statement (anything after it but blanks and comments is
-  // refused, so nothing beyond the first statement can run). Invalid
-  // otherwise.
-  StatementRun Host(const char* statement);
-  // Runs one statement built by the library from fixed parts and an already
-  // quoted identifier; invalid when it is not exactly one statement.
+  // One statement passed by the host, through the gate of
+  // statement_gate.h: at most kMaxStatementLength characters, exactly one
+  // statement (anything after it but blanks and comments is refused, and it
+  // is never prepared), and only what access allows. Invalid otherwise.
+  // Only one host statement may exist at a time.
+  StatementRun Host(const char* statement, HostAccess access);
+  // A statement built by the library around a name from the host (an
+  // already quoted identifier), through the same gate with
+  // HostAccess::kExecute.
   StatementRun Single(std::string_view statement);
   // Runs a cached statement to its end.
   bool Execute(std::string_view statement, const std::vector<BoundValue>& parameters = {});
@@ -88,11 +96,16 @@ class Connection {
   sqlite3* handle() const { return handle_; }
 
  private:
-  explicit Connection(sqlite3* handle) : handle_(handle) {}
-  StatementRun PrepareOwned(std::string_view statement);
+  explicit Connection(sqlite3* handle);
+  StatementRun PrepareGated(std::string_view statement, HostAccess access);
+  static int Authorize(void* connection, int action, const char* first, const char* second, const char* database,
+                       const char* trigger);
 
   sqlite3* handle_;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
+  // The access of the host statement alive now; none while the library runs
+  // its own statements, which the authorizer lets through.
+  std::optional<HostAccess> host_access_;
 };
 
 // BEGIN IMMEDIATE on creation (the write lock at once, so that a writer in

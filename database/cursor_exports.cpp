@@ -39,7 +39,7 @@ int OpenTable(const char* statement) {
   std::lock_guard<std::mutex> lock(state->guard);
   TableCursor& cursor = *state->cursor;
   cursor.Close();
-  StatementRun run = state->connection->Host(statement);
+  StatementRun run = state->connection->Host(statement, HostAccess::kRead);
   // The cursor reads; a statement that would change the database is refused
   // before it runs.
   if (!run.is_valid() || sqlite3_stmt_readonly(run.handle()) == 0 || !cursor.Open(std::move(run))) return -1;

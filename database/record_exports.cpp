@@ -34,7 +34,7 @@ int ExecuteStatement(const char* statement) {
   if (state == nullptr || statement == nullptr) return 0;
   std::lock_guard<std::mutex> lock(state->guard);
   if (!state->connection) return 0;
-  return state->connection->Host(statement).RunToEnd() ? 1 : 0;
+  return state->connection->Host(statement, HostAccess::kExecute).RunToEnd() ? 1 : 0;
 }
 
 int DeleteAllRecords(const char* table) {

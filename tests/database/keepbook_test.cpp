@@ -21,8 +21,8 @@ std::string TimeText(const SYSTEMTIME& time) {
   return text.data();
 }
 
-std::string LocalTimeText() {
-  const std::time_t now = std::time(nullptr);
+std::string LocalTimeText(int offset_seconds) {
+  const std::time_t now = std::time(nullptr) + offset_seconds;
   std::tm local{};
   localtime_r(&now, &local);
   return TimeText(

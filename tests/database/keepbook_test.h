@@ -36,8 +36,8 @@ class KeepbookTest : public ::testing::Test {
 
 // "YYYY-MM-DD HH:MM:SS" of a time, as the database stores it.
 std::string TimeText(const SYSTEMTIME& time);
-// The local time now as stored text.
-std::string LocalTimeText();
+// The local time now, moved by offset_seconds, as stored text.
+std::string LocalTimeText(int offset_seconds = 0);
 
 // The texts of column in every row of statement, read through the cursor
 // (DBGetStrItem); "<0>" for a row where the reader returned 0. Closes the

@@ -111,7 +111,9 @@ TEST_F(RecordLogUpkeep, IndexesWithoutACompleteEntry) {
 }
 
 TEST_F(RecordLogUpkeep, MissingStartTimeBecomesTheRecordingsCreationTimeInLocalTime) {
-  const std::string before = LocalTimeText();
+  // File times come from the kernel's coarse clock, which may still show the
+  // second before the one time() has just begun.
+  const std::string before = LocalTimeText(-1);
   const std::string path = Recording("nostart", kMinRecordingSize);
   const std::string after = LocalTimeText();
   AddRow(1, path, std::nullopt, kEnd);
