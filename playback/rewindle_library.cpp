@@ -1,2 +1,8 @@
-// libRewindle.so: the playback and download library. Its exports are added
-// as the playback subsystem is built.
+// The two library markers of libRewindle.so; neither plays any role.
+#include "rewindle.h"
+
+extern "C" {
+int nRewindle = 0;
+}
+
+int fnRewindle() { return 42; }

@@ -9,4 +9,5 @@
 #include "live_engine.h"
 #include "live_records.h"
 #include "playback_engine.h"
+#include "rewindle.h"
 #include "streamdesk.h"

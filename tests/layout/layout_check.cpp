@@ -11,6 +11,7 @@
 #include "live_engine.h"
 #include "live_records.h"
 #include "playback_engine.h"
+#include "rewindle.h"
 #include "streamdesk.h"
 
 int main() { return 0; }

@@ -1,0 +1,26 @@
+// Marking a recording that cannot be played in the local database.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "playback/playback_state.h"
+
+namespace dvr::playback {
+
+// Statements are built in a buffer of this size; a longer one is not sent.
+inline constexpr std::size_t kMarkStatementBuffer = 496;
+// Escapes the LIKE wildcards of a path so that they match only themselves.
+inline constexpr char kLikeEscape = '!';
+
+// The statement that marks path: for kind 1 every recordlog row whose
+// FileUrl begins with path, otherwise the downloadlog row download_id.
+// False when it does not fit the buffer.
+bool BuildMarkStatement(uint8_t kind, int32_t download_id, const char* path, std::string* statement);
+
+// Sends the statement through DBExecuteSQL when it is bound; the result is
+// not examined. Host thread.
+void MarkFileError(const PlaybackChannel& channel, const char* path);
+
+}  // namespace dvr::playback
