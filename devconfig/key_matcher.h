@@ -1,0 +1,51 @@
+// A multi-pattern matcher over a fixed list of keys (Aho-Corasick, as a
+// dense automaton over the bytes that occur in the keys). One pass over a
+// text reports every occurrence of every key, at a cost that grows with the
+// text and the number of occurrences, never with the number of keys.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace dvr::devconfig {
+
+class KeyMatcher {
+ public:
+  // Keys must be non-empty and distinct. Built once; matching never
+  // allocates and may run on any number of threads at once.
+  explicit KeyMatcher(std::span<const std::string_view> keys);
+
+  // Calls visit(key_index, begin) for every occurrence of a key in text,
+  // begin being the offset of its first byte. Occurrences come in the order
+  // of their end, the longer first among those ending together.
+  template <typename Visit>
+  void ForEachMatch(std::string_view text, Visit&& visit) const {
+    uint32_t state = 0;
+    for (std::size_t position = 0; position < text.size(); ++position) {
+      const uint8_t byte_class = byte_class_[static_cast<uint8_t>(text[position])];
+      state = transitions_[state * class_count_ + byte_class];
+      for (uint32_t found = output_[state]; found != kNone; found = next_output_[found]) {
+        const uint32_t key = key_at_[found];
+        visit(key, position + 1 - key_length_[key]);
+      }
+    }
+  }
+
+  std::size_t key_count() const { return key_length_.size(); }
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  uint8_t byte_class_[256] = {};
+  uint32_t class_count_ = 1;
+  std::vector<uint32_t> transitions_;      // state * class_count_ + class -> state
+  std::vector<uint32_t> output_;           // state -> itself or its nearest suffix state where a key ends, or kNone
+  std::vector<uint32_t> next_output_;      // state -> the nearest proper suffix state where a key ends, or kNone
+  std::vector<uint32_t> key_at_;           // state -> index of the key ending there
+  std::vector<uint32_t> key_length_;       // key index -> length
+};
+
+}  // namespace dvr::devconfig

@@ -1,0 +1,175 @@
+// The readings of Reading, applied to a record in place. Fields are written
+// with memcpy: the host's records need not be aligned.
+#include "devconfig/row_reading.h"
+
+#include <array>
+#include <cstring>
+#include <limits>
+
+#include "device_settings.h"
+#include "devconfig/reader_set.h"
+
+namespace dvr::devconfig {
+namespace {
+
+void StoreNumber(char* holder, Field field, int32_t number) {
+  char* target = holder + field.offset;
+  if (field.width == sizeof(int32_t)) {
+    std::memcpy(target, &number, sizeof number);
+  } else if (field.width == sizeof(uint16_t)) {
+    const auto narrow = static_cast<uint16_t>(number);
+    std::memcpy(target, &narrow, sizeof narrow);
+  } else {
+    const auto narrow = static_cast<uint8_t>(number);
+    std::memcpy(target, &narrow, sizeof narrow);
+  }
+}
+
+int32_t LoadInt(const char* holder, uint32_t offset) {
+  int32_t number = 0;
+  std::memcpy(&number, holder + offset, sizeof number);
+  return number;
+}
+
+std::string_view FirstWord(std::string_view value) {
+  constexpr std::string_view kBlanks = " \t\r\v\f";
+  const std::size_t begin = value.find_first_not_of(kBlanks);
+  if (begin == std::string_view::npos) return {};
+  const std::size_t end = value.find_first_of(kBlanks, begin);
+  return value.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
+}
+
+// The anchor order bytes: the numbers 1..16 of the ";"-separated text, in
+// their order, 0 after the last.
+void RebuildAnchorOrder(const char* text, uint8_t* order) {
+  std::memset(order, 0, CAMERA_CRUISE_ANCHORS);
+  std::size_t stored = 0;
+  std::string_view rest(text);
+  while (!rest.empty() && stored < CAMERA_CRUISE_ANCHORS) {
+    const std::size_t separator = rest.find(';');
+    const std::string_view piece = rest.substr(0, separator);
+    const std::optional<int32_t> number = ReadDecimal(piece);
+    if (number && *number >= 1 && *number <= CAMERA_CRUISE_ANCHORS) order[stored++] = static_cast<uint8_t>(*number);
+    if (separator == std::string_view::npos) break;
+    rest.remove_prefix(separator + 1);
+  }
+}
+
+// The entry index for number n of a run-selected group: a number that
+// differs from the last one starts the next entry.
+int32_t NextRunIndex(const EntryGroup& group, char* holder, int32_t number) {
+  int32_t fill_index = LoadInt(holder, group.fill_index_offset);
+  if (number != LoadInt(holder, group.last_number_offset)) {
+    if (fill_index < std::numeric_limits<int32_t>::max()) ++fill_index;
+    std::memcpy(holder + group.fill_index_offset, &fill_index, sizeof fill_index);
+    std::memcpy(holder + group.last_number_offset, &number, sizeof number);
+  }
+  return fill_index;
+}
+
+void ReadEntry(const KeyRow& row, std::string_view value, char* holder, ReplyFamily family) {
+  const EntryGroup& group = *row.group;
+  std::size_t consumed = 0;
+  const std::optional<int32_t> number = ReadDecimal(value, &consumed);
+  if (!number) {
+    TraceParse(TraceText::kConfigLine, TracePlace::kEntryNumberUnreadable);
+    return;
+  }
+  if (*number < group.first_number || *number > group.last_number) {
+    TraceParse(TraceText::kConfigLine, TracePlace::kEntryNumberOutOfRange);
+    return;
+  }
+  if (group.ready != nullptr && !group.ready(holder)) return;
+  const int32_t index =
+      group.selection == Selection::kByNumber ? *number - group.first_number : NextRunIndex(group, holder, *number);
+  bool found = false;
+  group.keys().ForEachReader(value.substr(consumed), [&](const ReaderSpec&, const KeyRow& entry_row, std::string_view entry_value) {
+    found = true;
+    if (index < 0 || static_cast<uint32_t>(index) >= group.entry_count) return;
+    char* entry = holder + group.entries_offset + static_cast<std::size_t>(index) * group.entry_size;
+    ReadRow(entry_row, entry_value, entry, family, EntryContext{&group, holder, *number});
+  });
+  if (!found) TraceParse(group.missing_key_trace, TracePlace::kEntryKeyMissing);
+}
+
+}  // namespace
+
+void ReadRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamily family, const EntryContext& entry) {
+  switch (row.reading) {
+    case Reading::kDecimal:
+    case Reading::kRunStart:
+    case Reading::kNumberAndDecimal: {
+      const std::optional<int32_t> number = ReadDecimal(value);
+      if (!number) {
+        TraceParse(row.trace, TracePlace::kNumberUnreadable);
+        return;
+      }
+      StoreNumber(holder, row.field, *number);
+      if (row.reading == Reading::kRunStart) {
+        constexpr int32_t kBeforeFirst = -1;
+        StoreNumber(holder, {row.group->fill_index_offset, sizeof(int32_t)}, kBeforeFirst);
+        StoreNumber(holder, {row.group->last_number_offset, sizeof(int32_t)}, 0);
+      }
+      if (row.reading == Reading::kNumberAndDecimal) StoreNumber(holder, row.second, entry.number);
+      return;
+    }
+    case Reading::kText:
+    case Reading::kCountedText:
+      StoreText(value, holder + row.field.offset, row.field.width);
+      if (row.reading == Reading::kCountedText && entry.group != nullptr && entry.group->counter_offset >= 0) {
+        const int32_t count = LoadInt(entry.group_holder, static_cast<uint32_t>(entry.group->counter_offset));
+        if (count < std::numeric_limits<int32_t>::max()) {
+          StoreNumber(entry.group_holder, {static_cast<uint32_t>(entry.group->counter_offset), sizeof(int32_t)}, count + 1);
+        }
+      }
+      return;
+    case Reading::kFirstWord:
+      StoreText(FirstWord(value), holder + row.field.offset, row.field.width);
+      return;
+    case Reading::kWords: {
+      const std::optional<int32_t> code = ReadWord(value, row.words);
+      if (!code) {
+        TraceParse(family == ReplyFamily::kOtherCgi ? TraceText::kOtherWord : row.trace, TracePlace::kWordUnknown);
+        return;
+      }
+      StoreNumber(holder, row.field, *code);
+      return;
+    }
+    case Reading::kHexBytes:
+    case Reading::kHexInts: {
+      std::array<uint32_t, CAMERA_DETECTION_MASK_VALUES> values{};
+      const std::size_t wanted = row.count < values.size() ? row.count : values.size();
+      const std::size_t read = ReadHexList(value, std::span(values.data(), wanted));
+      const std::size_t required = row.reading == Reading::kHexBytes ? wanted : row.required;
+      if (read < required || read == 0) {
+        TraceParse(row.trace, TracePlace::kHexListUnreadable);
+        return;
+      }
+      char* target = holder + row.field.offset;
+      for (std::size_t index = 0; index < read; ++index) {
+        if (row.reading == Reading::kHexBytes) {
+          target[index] = static_cast<char>(values[index] & 0xFFu);
+        } else {
+          std::memcpy(target + index * sizeof(int32_t), &values[index], sizeof(int32_t));
+        }
+      }
+      return;
+    }
+    case Reading::kAnchorOrder: {
+      char* text = holder + row.field.offset;
+      StoreText(value, text, row.field.width);
+      if (text[0] != '\0') RebuildAnchorOrder(text, reinterpret_cast<uint8_t*>(holder + row.second.offset));
+      return;
+    }
+    case Reading::kEntry:
+      ReadEntry(row, value, holder, family);
+      return;
+    case Reading::kTopicWithoutKey:
+      TraceParse(row.trace, TracePlace::kGeneralKeyMissing);
+      return;
+    case Reading::kIgnore:
+      return;
+  }
+}
+
+}  // namespace dvr::devconfig

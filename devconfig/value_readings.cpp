@@ -1,0 +1,97 @@
+// Number, word, hexadecimal-list and text readings of reply values.
+#include "devconfig/value_readings.h"
+
+#include <cstring>
+#include <limits>
+
+namespace dvr::devconfig {
+namespace {
+
+bool IsBlank(char character) {
+  return character == ' ' || character == '\t' || character == '\r' || character == '\v' || character == '\f';
+}
+
+char Lower(char character) {
+  return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
+}
+
+int HexDigit(char character) {
+  if (character >= '0' && character <= '9') return character - '0';
+  const char lower = Lower(character);
+  if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<int32_t> ReadDecimal(std::string_view value, std::size_t* consumed) {
+  std::size_t position = 0;
+  while (position < value.size() && IsBlank(value[position])) ++position;
+  bool negative = false;
+  if (position < value.size() && (value[position] == '-' || value[position] == '+')) {
+    negative = value[position] == '-';
+    ++position;
+  }
+  const std::size_t digits_begin = position;
+  int64_t magnitude = 0;
+  constexpr int64_t kLimit = static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1;
+  while (position < value.size() && value[position] >= '0' && value[position] <= '9') {
+    magnitude = magnitude * 10 + (value[position] - '0');
+    if (magnitude > kLimit) return std::nullopt;
+    ++position;
+  }
+  if (position == digits_begin) return std::nullopt;
+  const int64_t number = negative ? -magnitude : magnitude;
+  if (number > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  if (consumed != nullptr) *consumed = position;
+  return static_cast<int32_t>(number);
+}
+
+bool BeginsWithWord(std::string_view text, std::string_view word) {
+  if (text.size() < word.size()) return false;
+  for (std::size_t index = 0; index < word.size(); ++index) {
+    if (Lower(text[index]) != Lower(word[index])) return false;
+  }
+  return true;
+}
+
+std::optional<int32_t> ReadWord(std::string_view value, std::span<const WordCode> words) {
+  for (const WordCode& entry : words) {
+    if (BeginsWithWord(value, entry.word)) return entry.code;
+  }
+  return std::nullopt;
+}
+
+std::size_t ReadHexList(std::string_view value, std::span<uint32_t> values) {
+  std::size_t position = 0;
+  std::size_t count = 0;
+  while (count < values.size()) {
+    if (count > 0) {
+      if (position >= value.size() || value[position] != ',') break;
+      ++position;
+    }
+    while (position < value.size() && IsBlank(value[position])) ++position;
+    if (position + 1 < value.size() && value[position] == '0' && Lower(value[position + 1]) == 'x' &&
+        position + 2 < value.size() && HexDigit(value[position + 2]) >= 0) {
+      position += 2;
+    }
+    const std::size_t digits_begin = position;
+    uint32_t number = 0;
+    while (position < value.size() && HexDigit(value[position]) >= 0) {
+      number = (number << 4) | static_cast<uint32_t>(HexDigit(value[position]));
+      ++position;
+    }
+    if (position == digits_begin) break;
+    values[count++] = number;
+  }
+  return count;
+}
+
+void StoreText(std::string_view value, char* field, std::size_t width) {
+  if (width == 0) return;
+  const std::size_t length = value.size() < width - 1 ? value.size() : width - 1;
+  if (length > 0) std::memcpy(field, value.data(), length);
+  field[length] = '\0';
+}
+
+}  // namespace dvr::devconfig

@@ -1,0 +1,101 @@
+// The key tables against their records, and the matcher against a plain
+// search.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "device_config.h"
+#include "devconfig/config_key_tables.h"
+#include "devconfig/key_matcher.h"
+#include "devconfig/reader_set.h"
+
+namespace dvr::devconfig::test {
+namespace {
+
+// Every field of every row, entry groups included, lies inside its record.
+void ExpectRowsInside(std::span<const KeyRow> rows, std::size_t record_size, const std::string& where) {
+  for (const KeyRow& row : rows) {
+    SCOPED_TRACE(where + " " + std::string(row.key));
+    if (row.reading == Reading::kEntry) {
+      const EntryGroup& group = *row.group;
+      EXPECT_LE(group.entries_offset + group.entry_size * group.entry_count, record_size);
+      if (group.selection == Selection::kByRun) {
+        EXPECT_LE(group.fill_index_offset + sizeof(int32_t), record_size);
+        EXPECT_LE(group.last_number_offset + sizeof(int32_t), record_size);
+      }
+      continue;
+    }
+    const std::size_t values = row.reading == Reading::kHexInts ? row.count * sizeof(int32_t) : row.field.width;
+    EXPECT_LE(row.field.offset + values, record_size);
+    if (row.reading == Reading::kDecimal || row.reading == Reading::kWords) {
+      EXPECT_TRUE(row.field.width == 1 || row.field.width == 4);
+    }
+  }
+}
+
+TEST(KeyTablesTest, EveryFieldLiesInsideItsSection) {
+  ExpectRowsInside(GeneralKeys(), sizeof(GeneralSettings), "General");
+  ExpectRowsInside(AccountKeys(), sizeof(AccountSettings), "Account");
+  ExpectRowsInside(NetworkKeys(), sizeof(NetworkSettings), "Network");
+  ExpectRowsInside(NotificationKeys(), sizeof(NotificationSettings), "Notification");
+  ExpectRowsInside(DvrKeys(), sizeof(DvrSettings), "DVR");
+  ExpectRowsInside(VideoKeys(), sizeof(VideoSettings), "Video");
+  ExpectRowsInside(AudioKeys(), sizeof(AudioSettings), "Audio");
+  ExpectRowsInside(PropertiesKeys(), sizeof(PropertiesSettings), "Properties");
+  ExpectRowsInside(CameraKeys(), sizeof(CameraSettings), "Camera");
+}
+
+TEST(KeyTablesTest, KeysAreDistinctAcrossAllSections) {
+  std::set<std::string_view> keys;
+  std::size_t total = 0;
+  for (const auto& table : {GeneralKeys(), AccountKeys(), NetworkKeys(), NotificationKeys(), DvrKeys(), VideoKeys(),
+                            AudioKeys(), PropertiesKeys(), CameraKeys()}) {
+    for (const KeyRow& row : table) {
+      keys.insert(row.key);
+      ++total;
+    }
+  }
+  EXPECT_EQ(keys.size(), total);
+}
+
+TEST(KeyMatcherTest, FindsEveryOccurrenceThatAPlainSearchFinds) {
+  const std::vector<std::string_view> keys = {"he", "she", "his", "hers", "e", "DVR.", "DVR.Misc.", "s"};
+  const KeyMatcher matcher(keys);
+  std::mt19937 random(7);
+  const std::string alphabet = "hersiDVR.Mc";
+  for (int round = 0; round < 500; ++round) {
+    std::string text;
+    const std::size_t length = random() % 40;
+    for (std::size_t index = 0; index < length; ++index) text += alphabet[random() % alphabet.size()];
+    std::set<std::pair<uint32_t, std::size_t>> found;
+    matcher.ForEachMatch(text, [&](uint32_t key, std::size_t begin) { found.insert({key, begin}); });
+    std::set<std::pair<uint32_t, std::size_t>> expected;
+    for (uint32_t key = 0; key < keys.size(); ++key) {
+      for (std::size_t at = text.find(keys[key]); at != std::string::npos; at = text.find(keys[key], at + 1)) {
+        expected.insert({key, at});
+      }
+    }
+    ASSERT_EQ(found, expected) << text;
+  }
+}
+
+TEST(KeyMatcherTest, TheFirstRowOfEachReaderWinsWhateverItsPosition) {
+  static constexpr KeyRow kFirst[] = {{.key = "Late"}, {.key = "Early"}};
+  static constexpr KeyRow kSecond[] = {{.key = "Early"}};
+  const ReaderSpec specs[] = {{kFirst, 0}, {kSecond, 16}};
+  EXPECT_THROW(ReaderSet{specs}, std::invalid_argument);  // one key in two readers
+  const ReaderSpec distinct[] = {{kFirst, 0}};
+  const ReaderSet readers(distinct);
+  std::vector<std::string_view> chosen;
+  readers.ForEachReader("Early Late=1", [&](const ReaderSpec&, const KeyRow& row, std::string_view value) {
+    chosen.push_back(row.key);
+    EXPECT_EQ(value, "=1");
+  });
+  EXPECT_EQ(chosen, std::vector<std::string_view>{"Late"});
+}
+
+}  // namespace
+}  // namespace dvr::devconfig::test
