@@ -1,0 +1,86 @@
+// The streams of one connection between Start and Disconnect: a thread
+// that reads, decodes and delivers its pictures, and, while sound is on, a
+// thread that delivers its sound. A stream that ends or stalls is reported
+// once as a break; Stop ends both threads before it returns, and no entry
+// point is called after that.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "live_engine.h"
+#include "reference/live_engine/engine_settings.h"
+#include "reference/live_engine/frame_delivery.h"
+#include "reference/live_engine/url_template.h"
+
+struct AVPacket;
+
+namespace dvr::live_engine {
+
+// Display modes of SetDisplayMode.
+inline constexpr int kDisplayNothing = 0;
+inline constexpr int kDisplayVideo = 2;
+inline constexpr int kDisplayVideoAndSound = 3;
+
+struct SessionPlan {
+  uint8_t slot = 0;
+  StreamTarget target;    // channel = the video channel
+  int audio_channel = 0;
+  bool sound = false;     // the device delivers sound
+  int display_mode = kDisplayVideo;
+  LiveEntryPoints entry_points{};
+};
+
+class StreamSession {
+ public:
+  StreamSession(const EngineSettings& settings, SessionPlan plan);
+  ~StreamSession();
+  StreamSession(const StreamSession&) = delete;
+  StreamSession& operator=(const StreamSession&) = delete;
+
+  // Starts the picture thread and waits until its stream has opened (true)
+  // or failed to open within the connect time-out (false; the thread has
+  // ended). Call once.
+  bool Start();
+  // Pictures only in modes 2 and 3, sound only in mode 3; compressed frames
+  // in every mode. Host thread.
+  void SetDisplayMode(int mode);
+  // Ends both threads; idempotent.
+  void Stop();
+
+ private:
+  void RunPictures();
+  bool RunDevicePictures();
+  bool RunTemplatedPictures();
+  void RunSound();
+  void StopSound();
+  void Opened(bool opened);
+  void PictureArrived();
+  bool Stalled() const;
+  // Decodes and delivers one compressed picture; false when the decoder failed.
+  bool TakePicture(PictureDecoder& decoder, const AVPacket& packet, uint8_t kind, uint8_t coding,
+                   const std::optional<SYSTEMTIME>& device_time);
+  static int InterruptTemplatedStream(void* session);
+
+  const EngineSettings& settings_;
+  const SessionPlan plan_;
+  const FrameDelivery delivery_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> sound_stop_{false};
+  std::atomic<int> display_mode_;
+  std::atomic<bool> opened_{false};
+  std::atomic<std::chrono::steady_clock::rep> last_picture_{0};
+  std::chrono::steady_clock::time_point open_deadline_{};
+  std::promise<bool> open_result_;
+  bool open_reported_ = false;  // picture thread only
+  std::thread picture_thread_;
+  std::mutex sound_mutex_;  // guards sound_thread_ against SetDisplayMode and Stop
+  std::thread sound_thread_;
+};
+
+}  // namespace dvr::live_engine
