@@ -3,8 +3,9 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
-#include <memory>
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -12,17 +13,33 @@ namespace platform {
 namespace {
 
 constexpr int kLoadFlags = RTLD_NOW | RTLD_LOCAL;
+constexpr std::string_view kDeletedSuffix = " (deleted)";
 
-// The absolute path of the file that holds the library containing address,
-// or empty when it cannot be found.
-std::string ContainingLibraryPath(const void* address) {
-  Dl_info info{};
-  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] == '\0') return {};
-  if (info.dli_fname[0] == '/') return info.dli_fname;
-  // A library loaded by a relative path reports that path; make it absolute.
-  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(info.dli_fname, nullptr), &std::free);
-  if (resolved == nullptr) return {};
-  return resolved.get();
+// The absolute path of the file mapped at address, from the process's memory
+// map, or empty when none is. The kernel names each mapped file by the
+// absolute path it had when it was mapped, so, unlike the name dladdr
+// reports (the path as given to dlopen, possibly relative), it does not
+// depend on the current directory at the time of the call.
+std::string MappedFilePath(const void* address) {
+  std::ifstream maps("/proc/self/maps");
+  const auto wanted = reinterpret_cast<uintptr_t>(address);
+  std::string line;
+  while (std::getline(maps, line)) {
+    // start-end permissions offset device inode path
+    uintptr_t start = 0;
+    uintptr_t end = 0;
+    int path_start = 0;
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %*s %*s %*s %*s %n", &start, &end, &path_start) < 2 ||
+        path_start == 0) {
+      continue;
+    }
+    if (wanted < start || wanted >= end) continue;
+    std::string path = line.substr(static_cast<std::size_t>(path_start));
+    // A file replaced on disk since it was mapped keeps its folder.
+    if (path.ends_with(kDeletedSuffix)) path.resize(path.size() - kDeletedSuffix.size());
+    return path.starts_with('/') ? path : std::string();
+  }
+  return {};
 }
 
 // A plain file name: not empty, no directory part, not "." or "..".
@@ -39,7 +56,7 @@ ModuleHandle LoadModule(const char* path) {
 
 ModuleHandle LoadModuleBeside(const void* address_in_library, const char* file_name) {
   if (address_in_library == nullptr || file_name == nullptr || !IsPlainFileName(file_name)) return nullptr;
-  const std::string library = ContainingLibraryPath(address_in_library);
+  const std::string library = MappedFilePath(address_in_library);
   const std::size_t slash = library.rfind('/');
   if (slash == std::string::npos) return nullptr;
   // Keeps the leading "/" for a library in the root folder.

@@ -10,8 +10,10 @@ using ModuleHandle = void*;
 ModuleHandle LoadModule(const char* path);
 
 // Loads file_name from the directory that holds the library containing
-// address_in_library (found with dladdr), by absolute path only: never from
-// the current directory or a search path. nullptr when it cannot.
+// address_in_library, by absolute path only: never from the current
+// directory or a search path, also when the library itself was loaded by a
+// relative path and the current directory has changed since. nullptr when
+// it cannot.
 ModuleHandle LoadModuleBeside(const void* address_in_library, const char* file_name);
 
 // The address of the exported name, or nullptr when module is nullptr or has

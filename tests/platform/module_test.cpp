@@ -2,8 +2,13 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <climits>
+#include <filesystem>
 #include <string>
+
+#include "tests/support/temporary_folder.h"
 
 namespace platform {
 namespace {
@@ -88,6 +93,52 @@ TEST(Module, LoadBesideDoesNotUseTheSearchPath) {
   dlclose(through_search_path);
 
   EXPECT_EQ(LoadModuleBeside(reinterpret_cast<const void*>(&FunctionInTestProgram), kCompanionName), nullptr);
+}
+
+// Restores the current directory when the test ends.
+class CurrentDirectory {
+ public:
+  CurrentDirectory() : before_(std::filesystem::current_path()) {}
+  ~CurrentDirectory() { std::filesystem::current_path(before_); }
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
+// A host loads the library by a relative path from one folder and then
+// changes to another folder that holds a library of the same name and a
+// different companion: the companion must still come from the first folder.
+TEST(Module, LoadBesideIgnoresTheCurrentDirectoryAfterARelativeLoad) {
+  namespace fs = std::filesystem;
+  const fs::path anchor_path(kAnchorPath);
+  const fs::path companion_path = anchor_path.parent_path() / kCompanionName;
+  const fs::path anchor_name = anchor_path.filename();
+  dvr::test::TemporaryFolder library_folder;
+  dvr::test::TemporaryFolder other_folder;
+  fs::copy_file(anchor_path, fs::path(library_folder.path()) / anchor_name);
+  fs::copy_file(companion_path, fs::path(library_folder.path()) / kCompanionName);
+  // The other folder's "companion" is the anchor library: it lacks the companion's export.
+  fs::copy_file(anchor_path, fs::path(other_folder.path()) / anchor_name);
+  fs::copy_file(anchor_path, fs::path(other_folder.path()) / kCompanionName);
+
+  CurrentDirectory restore;
+  fs::current_path(library_folder.path());
+  LoadedModule anchor(LoadModule(("./" + anchor_name.string()).c_str()));
+  ASSERT_NE(anchor.get(), nullptr) << dlerror();
+  const void* inside_anchor = FindExport(anchor.get(), "dvr_test_anchor_marker");
+  ASSERT_NE(inside_anchor, nullptr);
+  fs::current_path(other_folder.path());
+
+  LoadedModule companion(LoadModuleBeside(inside_anchor, kCompanionName));
+  ASSERT_NE(companion.get(), nullptr);
+  const Answer answer = FindFunction<Answer>(companion.get(), "dvr_test_companion_answer");
+  ASSERT_NE(answer, nullptr) << "the companion came from the current directory";
+  EXPECT_EQ(answer(1), 3);
+  Dl_info info{};
+  ASSERT_NE(dladdr(reinterpret_cast<const void*>(answer), &info), 0);
+  EXPECT_EQ(fs::path(info.dli_fname).parent_path(), fs::canonical(library_folder.path()));
 }
 
 }  // namespace
