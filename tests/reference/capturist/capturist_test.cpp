@@ -329,33 +329,22 @@ TEST_F(CapturistTest, SlotsRecordInParallelWhileTheHostAsks) {
 // whole, its counters agree with the index, and the frames after the last
 // entry end at most with one cut frame.
 TEST_F(CapturistTest, AKilledRecorderLeavesEveryFinishedSecondPlayable) {
-  int progress[2];
-  ASSERT_EQ(pipe(progress), 0);
+  int ticks[2];
+  int goes[2];
+  ASSERT_EQ(pipe(ticks), 0);
+  ASSERT_EQ(pipe(goes), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    close(progress[0]);
     capturist_.start(kSlot, 1);
     const std::vector<unsigned char> jpeg = MakeJpeg(320, 240, 1);
     for (int i = 0;; ++i) {
       capturist_.Feed(kSlot, jpeg, kmx::kKeyPicture, TimeAfter(start_, int64_t{i} * kFrameMilliseconds), 0, 320, 240);
-      const char tick = 1;
-      if (write(progress[1], &tick, 1) != 1) _exit(1);
+      char byte = 1;
+      if (write(ticks[1], &byte, 1) != 1 || read(goes[0], &byte, 1) != 1) _exit(1);
     }
   }
-  close(progress[1]);
-  char ticks[64];
-  int seen = 0;
-  while (seen < 45) {
-    const ssize_t count = read(progress[0], ticks, sizeof ticks);
-    ASSERT_GT(count, 0);
-    seen += static_cast<int>(count);
-  }
-  kill(child, SIGKILL);
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(progress[0]);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  KillAfterPictures(child, ticks, goes, 45);
 
   const std::vector<std::string> recordings = FilesWithExtension(folder_.path(), ".kmx");
   ASSERT_EQ(recordings.size(), 1u);

@@ -1,6 +1,9 @@
 #include "tests/reference/recording_support/recording_support.h"
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <turbojpeg.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -97,7 +100,8 @@ void WriteRecording(const SyntheticRecording& recording) {
   summary.slot = 1;
   summary.record_event = 1;
   if (!writer.Create(recording.path, summary)) throw std::runtime_error("cannot create " + recording.path);
-  const std::vector<unsigned char> sound(kSoundBlockBytes, 0xFF);
+  // Mu-law 0x00 is the loudest negative sample, -32124.
+  const std::vector<unsigned char> sound(kSoundBlockBytes, 0x00);
   const int pictures = recording.seconds * recording.frames_per_second;
   for (int i = 0; i < pictures; ++i) {
     const std::vector<unsigned char> jpeg = MakeJpeg(recording.width, recording.height, i);
@@ -138,6 +142,19 @@ std::vector<ScannedFrame> ScanFrames(const std::string& path, uint64_t* stopped_
   if (stopped_at != nullptr) *stopped_at = offset;
   if (stop_reason != nullptr) *stop_reason = read;
   return frames;
+}
+
+void KillAfterPictures(pid_t child, int ticks[2], int goes[2], int pictures) {
+  close(ticks[1]);
+  close(goes[0]);
+  for (int i = 0; i < pictures; ++i) {
+    char byte = 0;
+    if (read(ticks[0], &byte, 1) != 1 || write(goes[1], &byte, 1) != 1) break;
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(ticks[0]);
+  close(goes[1]);
 }
 
 int RunCommand(const std::string& command) {

@@ -4,6 +4,8 @@
 // frames of a recording.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -73,6 +75,12 @@ struct ScannedFrame {
 };
 std::vector<ScannedFrame> ScanFrames(const std::string& path, uint64_t* stopped_at = nullptr,
                                      kmx::FrameRead* stop_reason = nullptr);
+
+// For a child that writes a picture, sends a byte on ticks and waits for a
+// byte on goes: lets it write pictures pictures, then kills it (SIGKILL) right
+// after the last go, so that the kill lands inside the next write or just
+// after it; waits for the child and closes the pipes.
+void KillAfterPictures(pid_t child, int ticks[2], int goes[2], int pictures);
 
 // Runs a command line through the shell; its exit status.
 int RunCommand(const std::string& command);

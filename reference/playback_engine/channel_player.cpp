@@ -1,0 +1,252 @@
+#include "reference/playback_engine/channel_player.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "reference/capturist/kmx_format.h"
+
+namespace dvr::engine {
+namespace {
+
+using std::chrono::milliseconds;
+
+// A gap between two pictures longer than this (or a clock jump) plays as this.
+constexpr int64_t kLongestPause = 1000;
+// Later than this behind the timetable, the timetable starts again from now.
+constexpr milliseconds kRebaseLateness{500};
+// At a raised speed, a picture this late is passed over undecoded.
+constexpr milliseconds kSkipLateness{40};
+// At the end of a file being recorded: how often to look for more, and for
+// how long before the end counts.
+constexpr milliseconds kGrowthPoll{100};
+constexpr milliseconds kGrowthGiveUp{3000};
+
+}  // namespace
+
+ChannelPlayer::ChannelPlayer(int channel, const PlaybackEntryPoints& entry_points)
+    : channel_(channel), entry_points_(entry_points) {}
+
+ChannelPlayer::~ChannelPlayer() {
+  RequestStop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void ChannelPlayer::RequestStop() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+}
+
+bool ChannelPlayer::Open(const OpenParams& params, bool reset) {
+  const std::string path(params.path, strnlen(params.path, sizeof params.path));
+  if (!cursor_.Open(path, params.range_start, params.range_end)) return false;
+  sound_on_ = params.sound == 1;
+  being_recorded_ = params.being_recorded != 0;
+  {
+    std::lock_guard lock(mutex_);
+    display_flags_ = sound_on_ ? kDisplayPictureAndSound : kDisplayPicture;
+    if (!reset) {
+      direction_ = params.backward != 0 ? Direction::Backward : Direction::Forward;
+      speed_step_ = std::clamp<int>(params.speed_step, 0, kFastestStep);
+    }
+  }
+  thread_ = std::thread([this] { Run(); });
+  return true;
+}
+
+void ChannelPlayer::Control(const TransportCommand& command) {
+  {
+    std::lock_guard lock(mutex_);
+    ++serial_;
+    at_bound_ = false;
+    switch (command.kind) {
+      case TransportCommand::Kind::Run:
+        paused_ = false;
+        direction_ = command.direction;
+        speed_step_ = command.speed_step;
+        break;
+      case TransportCommand::Kind::Pause:
+        paused_ = true;
+        break;
+      case TransportCommand::Kind::Step:
+        paused_ = true;
+        steps_.push_back(command.direction);
+        break;
+      case TransportCommand::Kind::Resume:
+        paused_ = false;
+        break;
+    }
+  }
+  wake_.notify_all();
+}
+
+void ChannelPlayer::Display(int32_t flags) {
+  std::lock_guard lock(mutex_);
+  display_flags_ = flags;
+}
+
+void ChannelPlayer::Hold() {
+  {
+    std::lock_guard lock(mutex_);
+    ++serial_;
+    paused_ = true;
+  }
+  wake_.notify_all();
+}
+
+void ChannelPlayer::Run() {
+  for (;;) {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return stop_ || !steps_.empty() || (!paused_ && !at_bound_ && !broken_); });
+    if (stop_) return;
+    if (!steps_.empty()) {
+      const Direction direction = steps_.front();
+      steps_.pop_front();
+      if (broken_) continue;
+      lock.unlock();
+      PlayOne(direction);
+      continue;
+    }
+    const Direction direction = direction_;
+    const int factor = kSpeedFactors[static_cast<std::size_t>(speed_step_)];
+    const uint64_t serial = serial_;
+    lock.unlock();
+    PlayPaced(direction, factor, serial);
+  }
+}
+
+CursorStep ChannelPlayer::Read(Direction direction) {
+  if (direction != decoded_direction_) {
+    decoder_.Flush();
+    decoded_direction_ = direction;
+  }
+  return direction == Direction::Forward ? cursor_.Next(&frame_) : cursor_.Previous(&frame_);
+}
+
+// Backward, only pictures that decode on their own can be shown; MJPEG
+// pictures all do.
+bool ChannelPlayer::Skippable(Direction direction) const {
+  const kmx::FrameInfo& info = frame_.frame.info;
+  if (info.kind == kmx::kSound) return true;
+  return direction == Direction::Backward && info.kind != kmx::kKeyPicture && info.coding != kmx::kCodingMjpeg;
+}
+
+bool ChannelPlayer::WaitUntil(Clock::time_point time, uint64_t serial) {
+  std::unique_lock lock(mutex_);
+  return wake_.wait_until(lock, time, [&] { return stop_ || serial_ != serial; });
+}
+
+void ChannelPlayer::PlayPaced(Direction direction, int factor, uint64_t serial) {
+  const CursorStep step = Read(direction);
+  if (step == CursorStep::Damaged) return Break();
+  if (step == CursorStep::Bound) {
+    if (direction == Direction::Forward && being_recorded_ && idle_ < kGrowthGiveUp) {
+      idle_ += kGrowthPoll;
+      WaitUntil(Clock::now() + kGrowthPoll, serial);
+      return;
+    }
+    return ReachBound(direction, serial);
+  }
+  idle_ = {};
+  if (frame_.frame.info.kind == kmx::kSound) return DeliverSound(direction, factor);
+  if (Skippable(direction)) return;
+
+  const Clock::time_point now = Clock::now();
+  const int64_t time = kmx::MillisecondsOf(frame_.frame.info.time);
+  if (paced_serial_ != serial || last_time_ < 0) {
+    due_ = now;
+    paced_serial_ = serial;
+  } else {
+    due_ += milliseconds(std::min(kLongestPause, time > last_time_ ? time - last_time_ : last_time_ - time) / factor);
+  }
+  last_time_ = time;
+  if (now > due_ + kRebaseLateness) due_ = now;
+  if (factor > 1 && now > due_ + kSkipLateness && frame_.frame.info.coding == kmx::kCodingMjpeg) return;
+  if (WaitUntil(due_, serial)) {
+    // A new command: this picture is read again under it.
+    cursor_.Unread();
+    return;
+  }
+  if (!DeliverPicture()) Break();
+}
+
+void ChannelPlayer::PlayOne(Direction direction) {
+  for (;;) {
+    const CursorStep step = Read(direction);
+    if (step == CursorStep::Damaged) return Break();
+    if (step == CursorStep::Bound) return Report(direction == Direction::Forward ? kEventForwardEnd : kEventBackwardBegin);
+    if (Skippable(direction)) continue;
+    last_time_ = -1;
+    if (!DeliverPicture()) Break();
+    return;
+  }
+}
+
+bool ChannelPlayer::DeliverPicture() {
+  int32_t flags = kDisplayHidden;
+  {
+    std::lock_guard lock(mutex_);
+    flags = display_flags_;
+  }
+  const kmx::FrameInfo& info = frame_.frame.info;
+  EngineFrame record{};
+  if (flags != kDisplayHidden) {
+    Picture picture;
+    if (!decoder_.Decode(info.coding, frame_.payload.data(), frame_.payload.size(), &picture)) {
+      // An H.264 decoder may hold its first pictures back; a JPEG must decode.
+      return info.coding != kmx::kCodingMjpeg;
+    }
+    record.pixels = picture.pixels;
+    record.width = picture.width;
+    record.height = picture.height;
+  }
+  record.progress = static_cast<uint8_t>(cursor_.Progress());
+  record.time_valid = 1;
+  record.picture_time = info.time;
+  record.play_time = info.time;
+  record.values[kValuePosition] = static_cast<int32_t>(frame_.frame.offset);
+  record.values[kValueTimeStamp] = static_cast<int32_t>(info.time_stamp);
+  record.values[kValueKind] = info.kind;
+  record.values[kValueCoding] = info.coding;
+  if (entry_points_.KMXPB_GetRawImage != nullptr) {
+    entry_points_.KMXPB_GetRawImage(static_cast<unsigned char>(channel_), reinterpret_cast<long>(&record), 0);
+  }
+  return true;
+}
+
+void ChannelPlayer::DeliverSound(Direction direction, int factor) {
+  if (direction != Direction::Forward || factor != 1 || !sound_on_) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (display_flags_ != kDisplayPictureAndSound) return;
+  }
+  const LiveAudio& audio = sound_.Decode(frame_.payload.data(), frame_.payload.size());
+  if (entry_points_.KMXPB_GetRawAudio != nullptr) {
+    entry_points_.KMXPB_GetRawAudio(static_cast<unsigned char>(channel_), reinterpret_cast<long>(&audio), 0);
+  }
+}
+
+void ChannelPlayer::ReachBound(Direction direction, uint64_t serial) {
+  {
+    std::lock_guard lock(mutex_);
+    if (serial_ != serial) return;
+    at_bound_ = true;
+  }
+  Report(direction == Direction::Forward ? kEventForwardEnd : kEventBackwardBegin);
+}
+
+void ChannelPlayer::Break() {
+  {
+    std::lock_guard lock(mutex_);
+    broken_ = true;
+  }
+  Report(kEventBrokenFile);
+}
+
+void ChannelPlayer::Report(int event) {
+  if (entry_points_.KMXPB_GetCallError != nullptr) entry_points_.KMXPB_GetCallError(channel_, event, 0, 0);
+}
+
+}  // namespace dvr::engine

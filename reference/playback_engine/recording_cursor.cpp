@@ -1,0 +1,150 @@
+#include "reference/playback_engine/recording_cursor.h"
+
+#include <algorithm>
+
+#include "reference/capturist/kmx_format.h"
+
+namespace dvr::engine {
+namespace {
+
+constexpr int kFullPercent = 100;
+
+}  // namespace
+
+bool RecordingCursor::Open(const std::string& path, int32_t range_start, int32_t range_end) {
+  if (!source_.Open(path)) return false;
+  const uint64_t size = source_.Size();
+  unsigned char header[kRecordingHeaderSize];
+  if (size < kRecordingHeaderSize || source_.ReadAt(0, header, sizeof header) != sizeof header ||
+      !kmx::HasRecordingMagic(header)) {
+    damaged_ = true;
+    return true;
+  }
+  has_sound_ = DecodeRecordingHeader(header).HasSound();
+  if (!LoadIndex(path, size)) {
+    damaged_ = true;
+    return true;
+  }
+  if (range_start > 0) {
+    if (static_cast<uint64_t>(range_start) < kRecordingHeaderSize || static_cast<uint64_t>(range_start) >= size) {
+      damaged_ = true;
+      return true;
+    }
+    begin_ = static_cast<uint64_t>(range_start);
+  }
+  if (range_end > 0) {
+    // The range ends with the second that starts at range_end.
+    const auto after = std::find_if(entries_.begin(), entries_.end(), [&](const IndexEntry& entry) {
+      return entry.position > range_end;
+    });
+    if (after != entries_.end()) limit_ = static_cast<uint64_t>(after->position);
+  }
+  return true;
+}
+
+// Positions must rise and lie inside the file; an index that is missing or
+// empty is no damage (a recording cut before its first second was over).
+bool RecordingCursor::LoadIndex(const std::string& path, uint64_t size) {
+  char index_path[kPathBuffer];
+  MakeIndexPath(path.c_str(), index_path);
+  IndexFileReader reader;
+  if (!reader.Open(index_path)) return true;
+  IndexEntry entry;
+  int64_t last = static_cast<int64_t>(kRecordingHeaderSize) - 1;
+  while (reader.Next(&entry)) {
+    if (entry.position <= last || static_cast<uint64_t>(entry.position) >= size) return false;
+    last = entry.position;
+    entries_.push_back(entry);
+  }
+  return true;
+}
+
+uint64_t RecordingCursor::BlockStart(uint64_t offset) const {
+  const auto after = std::lower_bound(entries_.begin(), entries_.end(), offset,
+                                      [](const IndexEntry& entry, uint64_t value) {
+                                        return static_cast<uint64_t>(entry.position) < value;
+                                      });
+  if (after == entries_.begin()) return begin_;
+  return std::max<uint64_t>(begin_, static_cast<uint64_t>(std::prev(after)->position));
+}
+
+bool RecordingCursor::HasEntryAfter(uint64_t offset) const {
+  return !entries_.empty() && static_cast<uint64_t>(entries_.back().position) > offset;
+}
+
+CursorStep RecordingCursor::Take(const kmx::FrameAt& frame, CursorFrame* out) {
+  if (!kmx::ReadPayload(source_, frame, &out->payload)) return CursorStep::Damaged;
+  out->frame = frame;
+  before_ = {read_, start_, end_};
+  read_ = true;
+  start_ = frame.offset;
+  end_ = frame.End();
+  return CursorStep::Frame;
+}
+
+CursorStep RecordingCursor::Next(CursorFrame* out) {
+  if (damaged_) return CursorStep::Damaged;
+  const uint64_t at = read_ ? end_ : begin_;
+  if (at >= limit_) return CursorStep::Bound;
+  kmx::FrameAt frame;
+  switch (kmx::ReadFrameAt(source_, at, &frame)) {
+    case kmx::FrameRead::Frame:
+      return Take(frame, out);
+    case kmx::FrameRead::End:
+      return CursorStep::Bound;
+    case kmx::FrameRead::Cut:
+      // Only the unfinished second after the last entry may end in a cut frame.
+      return HasEntryAfter(at) ? CursorStep::Damaged : CursorStep::Bound;
+    case kmx::FrameRead::Damaged:
+      break;
+  }
+  return CursorStep::Damaged;
+}
+
+CursorStep RecordingCursor::ScanBlock(uint64_t start) {
+  block_.clear();
+  block_start_ = start;
+  const auto next = std::upper_bound(entries_.begin(), entries_.end(), start,
+                                     [](uint64_t value, const IndexEntry& entry) {
+                                       return value < static_cast<uint64_t>(entry.position);
+                                     });
+  const uint64_t stop = std::min(limit_, next == entries_.end() ? UINT64_MAX : static_cast<uint64_t>(next->position));
+  for (uint64_t at = start; at < stop;) {
+    kmx::FrameAt frame;
+    const kmx::FrameRead read = kmx::ReadFrameAt(source_, at, &frame);
+    if (read == kmx::FrameRead::End || (read == kmx::FrameRead::Cut && !HasEntryAfter(at))) break;
+    if (read != kmx::FrameRead::Frame || frame.End() > stop) {
+      block_start_ = UINT64_MAX;
+      return CursorStep::Damaged;
+    }
+    block_.push_back(frame);
+    at = frame.End();
+  }
+  return CursorStep::Frame;
+}
+
+CursorStep RecordingCursor::Previous(CursorFrame* out) {
+  if (damaged_) return CursorStep::Damaged;
+  const uint64_t before = read_ ? start_ : UINT64_MAX;
+  if (before <= begin_) return CursorStep::Bound;
+  uint64_t block = BlockStart(std::min(before, limit_));
+  for (;;) {
+    // The last second of a recording being written may have grown since.
+    const bool stale = block != block_start_ || before > (block_.empty() ? block : block_.back().End());
+    if (stale && ScanBlock(block) == CursorStep::Damaged) return CursorStep::Damaged;
+    const auto found = std::lower_bound(block_.begin(), block_.end(), before,
+                                        [](const kmx::FrameAt& frame, uint64_t value) { return frame.offset < value; });
+    if (found != block_.begin()) return Take(*std::prev(found), out);
+    if (block <= begin_) return CursorStep::Bound;
+    block = BlockStart(block);
+  }
+}
+
+int RecordingCursor::Progress() const {
+  if (!read_) return 0;
+  const uint64_t last = std::min(limit_, source_.Size());
+  if (last <= begin_ || end_ >= last) return kFullPercent;
+  return static_cast<int>((end_ - begin_) * kFullPercent / (last - begin_));
+}
+
+}  // namespace dvr::engine

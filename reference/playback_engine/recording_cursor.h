@@ -1,0 +1,76 @@
+// Moving through the frames of one recording, forward and backward, within
+// range offsets. The index gives where each second begins; going backward
+// reads the frame headers of one second at a time and keeps them. A file
+// being recorded may grow while it is read. Not thread-safe: one owner.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/recording_files.h"
+#include "reference/capturist/frame_reader.h"
+
+namespace dvr::engine {
+
+struct CursorFrame {
+  kmx::FrameAt frame;
+  std::vector<unsigned char> payload;
+};
+
+enum class CursorStep {
+  Frame,    // the next frame in that direction
+  Bound,    // the end (forward) or the beginning (backward) of the file or range
+  Damaged,  // the file is damaged there
+};
+
+class RecordingCursor {
+ public:
+  // false when the file cannot be opened for reading. A header, index or
+  // range that does not fit the file leaves the cursor damaged().
+  bool Open(const std::string& path, int32_t range_start, int32_t range_end);
+  bool damaged() const { return damaged_; }
+  bool has_sound() const { return has_sound_; }
+  const std::vector<IndexEntry>& entries() const { return entries_; }
+
+  // The frame after (before) the one last read; with none read yet, the
+  // first (last) frame.
+  CursorStep Next(CursorFrame* out);
+  CursorStep Previous(CursorFrame* out);
+  // Forgets the last read frame, so the next read starts from the beginning
+  // (Next) or the end (Previous).
+  void Rewind() { read_ = false; }
+  // Takes back the last Next or Previous, as if it had not happened.
+  void Unread() { read_ = before_.read, start_ = before_.start, end_ = before_.end; }
+  // Percent of the file or range before the end of the last read frame.
+  int Progress() const;
+
+ private:
+  struct Position {
+    bool read = false;
+    uint64_t start = 0;
+    uint64_t end = 0;
+  };
+  bool LoadIndex(const std::string& path, uint64_t size);
+  // The largest index position below offset that is not before begin_.
+  uint64_t BlockStart(uint64_t offset) const;
+  bool HasEntryAfter(uint64_t offset) const;
+  CursorStep ScanBlock(uint64_t start);
+  CursorStep Take(const kmx::FrameAt& frame, CursorFrame* out);
+
+  kmx::FileByteSource source_;
+  std::vector<IndexEntry> entries_;
+  bool damaged_ = false;
+  bool has_sound_ = false;
+  uint64_t begin_ = kRecordingHeaderSize;
+  uint64_t limit_ = UINT64_MAX;  // the range's end: no frame starts at or after it
+  bool read_ = false;
+  uint64_t start_ = 0;  // of the last read frame
+  uint64_t end_ = 0;
+  Position before_;
+  // The frames of one second (from block_start_ to the next index position).
+  uint64_t block_start_ = UINT64_MAX;
+  std::vector<kmx::FrameAt> block_;
+};
+
+}  // namespace dvr::engine

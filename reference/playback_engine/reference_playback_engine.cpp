@@ -1,0 +1,205 @@
+// The engine object: its operation table, the channels and the repair
+// thread. Every operation catches everything and returns 0 on failure.
+#include "reference/playback_engine/reference_playback_engine.h"
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "reference/playback_engine/channel_player.h"
+#include "reference/playback_engine/engine_records.h"
+#include "reference/playback_engine/file_repair.h"
+#include "reference/playback_engine/transport.h"
+
+namespace dvr::engine {
+namespace {
+
+struct Engine : PlaybackEngine {
+  std::mutex mutex;
+  PlaybackEntryPoints entry_points{};
+  std::array<std::unique_ptr<ChannelPlayer>, kFileChannels> players;
+  // Players closed from their own thread, joined when the engine goes.
+  std::vector<std::unique_ptr<ChannelPlayer>> retired;
+  std::thread repair;
+  std::atomic<bool> repairing{false};
+};
+
+Engine* AsEngine(PlaybackEngine* engine) { return static_cast<Engine*>(engine); }
+
+std::unique_ptr<ChannelPlayer>* FindPlayer(Engine* engine, int32_t channel) {
+  if (channel < 1 || channel > kFileChannels) return nullptr;
+  return &engine->players[static_cast<std::size_t>(channel - 1)];
+}
+
+void Retire(Engine* engine, std::unique_ptr<ChannelPlayer>* slot) {
+  if (*slot == nullptr) return;
+  if ((*slot)->OnOwnThread()) {
+    (*slot)->RequestStop();
+    engine->retired.push_back(std::move(*slot));
+  }
+  slot->reset();
+}
+
+template <typename Body>
+int32_t Guarded(Body body) {
+  try {
+    return body();
+  } catch (...) {
+    return 0;
+  }
+}
+
+int32_t RegisterCallbacks(PlaybackEngine* engine, const PlaybackEntryPoints* table) {
+  return Guarded([&] {
+    if (engine == nullptr || table == nullptr) return 0;
+    std::lock_guard lock(AsEngine(engine)->mutex);
+    AsEngine(engine)->entry_points = *table;
+    return 1;
+  });
+}
+
+int32_t OpenFile(PlaybackEngine* base, int32_t channel_and_reset[2], void* open_params, int32_t, int32_t) {
+  return Guarded([&] {
+    if (base == nullptr || channel_and_reset == nullptr || open_params == nullptr) return 0;
+    Engine* engine = AsEngine(base);
+    std::lock_guard lock(engine->mutex);
+    std::unique_ptr<ChannelPlayer>* slot = FindPlayer(engine, channel_and_reset[0]);
+    if (slot == nullptr) return 0;
+    Retire(engine, slot);
+    OpenParams params;
+    std::memcpy(&params, open_params, sizeof params);
+    auto player = std::make_unique<ChannelPlayer>(channel_and_reset[0], engine->entry_points);
+    if (!player->Open(params, channel_and_reset[1] != 0)) return 0;
+    *slot = std::move(player);
+    return 1;
+  });
+}
+
+int32_t CloseFile(PlaybackEngine* base, int32_t channel) {
+  return Guarded([&] {
+    if (base == nullptr) return 0;
+    Engine* engine = AsEngine(base);
+    std::lock_guard lock(engine->mutex);
+    std::unique_ptr<ChannelPlayer>* slot = FindPlayer(engine, channel);
+    if (slot == nullptr || *slot == nullptr) return 0;
+    Retire(engine, slot);
+    return 1;
+  });
+}
+
+// Runs action on the channel's player under the engine's lock; 0 without one.
+template <typename Action>
+int32_t WithPlayer(PlaybackEngine* base, int32_t channel, Action action) {
+  return Guarded([&] {
+    if (base == nullptr) return 0;
+    Engine* engine = AsEngine(base);
+    std::lock_guard lock(engine->mutex);
+    std::unique_ptr<ChannelPlayer>* slot = FindPlayer(engine, channel);
+    if (slot == nullptr || *slot == nullptr) return 0;
+    return action(**slot);
+  });
+}
+
+int32_t Control(PlaybackEngine* engine, int32_t channel, int32_t operation, int32_t direction, int32_t speed) {
+  TransportCommand command;
+  if (!ParseControl(operation, direction, speed, &command)) return 0;
+  return WithPlayer(engine, channel, [&](ChannelPlayer& player) {
+    player.Control(command);
+    return 1;
+  });
+}
+
+int32_t Display(PlaybackEngine* engine, int32_t channel, int32_t flags) {
+  if (flags != kDisplayHidden && flags != kDisplayPicture && flags != kDisplayPictureAndSound) return 0;
+  return WithPlayer(engine, channel, [&](ChannelPlayer& player) {
+    player.Display(flags);
+    return 1;
+  });
+}
+
+int32_t Hold(PlaybackEngine* engine, int32_t channel, int32_t, int32_t, int32_t, int32_t) {
+  return WithPlayer(engine, channel, [](ChannelPlayer& player) {
+    player.Hold();
+    return 1;
+  });
+}
+
+// Remote download is not offered by this engine yet: it refuses to start one.
+int32_t StartDownload(PlaybackEngine*, const void*, int32_t, int32_t, int32_t) { return 0; }
+int32_t ControlDownload(PlaybackEngine*, int32_t, int32_t, int32_t, int32_t) { return 0; }
+int32_t StopDownload(PlaybackEngine*) { return 0; }
+int32_t HoldDownload(PlaybackEngine*, int32_t, int32_t, int32_t, int32_t) { return 0; }
+int32_t DisplayDownload(PlaybackEngine*, int32_t, int32_t, int32_t, int32_t) { return 0; }
+
+constexpr PlaybackEngineOps kOperations = {
+    RegisterCallbacks, OpenFile,     CloseFile, Control,        Display,         StartDownload,
+    ControlDownload,   StopDownload, Hold,      HoldDownload,   DisplayDownload,
+};
+
+void ReportRepair(const PlaybackEntryPoints& entry_points, int percent, bool failed) {
+  const std::string text = RepairStatusText(percent, failed);
+  entry_points.KMXPB_GetCallError(kRepairSource, kEventRepairStatus, reinterpret_cast<long>(text.c_str()), 0);
+}
+
+}  // namespace
+}  // namespace dvr::engine
+
+using dvr::engine::Engine;
+
+extern "C" {
+
+DVR_EXPORT PlaybackEngine* ReferencePlaybackEngine_Create(void) {
+  try {
+    auto* engine = new Engine;
+    engine->ops = &dvr::engine::kOperations;
+    return engine;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+DVR_EXPORT void ReferencePlaybackEngine_Destroy(PlaybackEngine* base) {
+  try {
+    if (base == nullptr) return;
+    Engine* engine = dvr::engine::AsEngine(base);
+    if (engine->repair.joinable()) engine->repair.join();
+    for (auto& player : engine->players) player.reset();
+    engine->retired.clear();
+    delete engine;
+  } catch (...) {
+  }
+}
+
+DVR_EXPORT int ReferencePlaybackEngine_Repair(PlaybackEngine* base, const char* path) {
+  try {
+    if (base == nullptr || path == nullptr) return 0;
+    Engine* engine = dvr::engine::AsEngine(base);
+    std::lock_guard lock(engine->mutex);
+    if (engine->entry_points.KMXPB_GetCallError == nullptr || engine->repairing.load()) return 0;
+    if (engine->repair.joinable()) engine->repair.join();
+    engine->repairing.store(true);
+    engine->repair = std::thread([engine, entry_points = engine->entry_points, file = std::string(path)] {
+      int last = 0;
+      bool repaired = false;
+      try {
+        repaired = dvr::engine::RepairRecording(file, [&](int percent) {
+          last = percent;
+          dvr::engine::ReportRepair(entry_points, percent, false);
+        });
+      } catch (...) {
+      }
+      if (!repaired) dvr::engine::ReportRepair(entry_points, last, true);
+      engine->repairing.store(false);
+    });
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // extern "C"

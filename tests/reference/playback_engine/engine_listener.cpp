@@ -1,0 +1,189 @@
+#include "tests/reference/playback_engine/engine_listener.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+#include "live_records.h"
+#include "reference/capturist/kmx_format.h"
+#include "reference/playback_engine/engine_records.h"
+
+namespace dvr::test {
+namespace {
+
+constexpr int kBytesPerPixel = 4;
+constexpr int kBright = 200;
+constexpr int kOpaque = 255;
+
+struct ListenerState {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<SeenPicture> pictures;
+  std::vector<SeenEvent> events;
+  int audio_blocks = 0;
+  int audio_bytes = 0;
+  int first_sample = 0;
+  Gate* gate = nullptr;
+  int pass = 0;
+  int taken = 0;
+};
+
+ListenerState& State() {
+  static ListenerState state;
+  return state;
+}
+
+// The first column of the middle row whose pixel is bright in all three
+// colours (and opaque), or -1.
+int FindBar(const engine::EngineFrame& frame) {
+  const auto* pixels = static_cast<const unsigned char*>(frame.pixels);
+  const int row = frame.height / 2;
+  for (int x = 0; x < frame.width; ++x) {
+    const unsigned char* pixel = pixels + (static_cast<std::ptrdiff_t>(row) * frame.width + x) * kBytesPerPixel;
+    if (pixel[0] > kBright && pixel[1] > kBright && pixel[2] > kBright && pixel[3] == kOpaque) return x;
+  }
+  return -1;
+}
+
+int TakePictureEntry(unsigned char channel, long frame, long) {
+  EngineListener::Get().TakePicture(channel, reinterpret_cast<const void*>(frame));
+  return 0;
+}
+
+int TakeAudioEntry(unsigned char, long audio, long) {
+  EngineListener::Get().TakeAudio(reinterpret_cast<const void*>(audio));
+  return 0;
+}
+
+int TakeEventEntry(long source, long code, long data, long) {
+  EngineListener::Get().TakeEvent(source, code, data);
+  return 0;
+}
+
+}  // namespace
+
+int BarOf(int number, int width) { return (number * 7) % width; }
+
+EngineListener& EngineListener::Get() {
+  static EngineListener listener;
+  return listener;
+}
+
+const PlaybackEntryPoints& EngineListener::EntryPoints() {
+  static const PlaybackEntryPoints table = {TakeAudioEntry, TakePictureEntry, TakeEventEntry};
+  return table;
+}
+
+void EngineListener::Reset() {
+  ListenerState& state = State();
+  std::lock_guard lock(state.mutex);
+  state.pictures.clear();
+  state.events.clear();
+  state.audio_blocks = state.audio_bytes = 0;
+  state.first_sample = 0;
+  state.gate = nullptr;
+  state.pass = state.taken = 0;
+}
+
+void EngineListener::HoldPicturesAt(Gate* gate, int pass) {
+  ListenerState& state = State();
+  std::lock_guard lock(state.mutex);
+  state.gate = gate;
+  state.pass = pass;
+}
+
+std::vector<SeenPicture> EngineListener::Pictures() {
+  std::lock_guard lock(State().mutex);
+  return State().pictures;
+}
+
+std::vector<SeenEvent> EngineListener::Events() {
+  std::lock_guard lock(State().mutex);
+  return State().events;
+}
+
+int EngineListener::AudioBlocks() {
+  std::lock_guard lock(State().mutex);
+  return State().audio_blocks;
+}
+
+int EngineListener::AudioBytes() {
+  std::lock_guard lock(State().mutex);
+  return State().audio_bytes;
+}
+
+int EngineListener::FirstSample() {
+  std::lock_guard lock(State().mutex);
+  return State().first_sample;
+}
+
+bool EngineListener::WaitFor(
+    const std::function<bool(const std::vector<SeenPicture>&, const std::vector<SeenEvent>&)>& predicate,
+    std::chrono::milliseconds timeout) {
+  ListenerState& state = State();
+  std::unique_lock lock(state.mutex);
+  return state.changed.wait_for(lock, timeout, [&] { return predicate(state.pictures, state.events); });
+}
+
+bool EngineListener::WaitForEvent(long source, long code, std::chrono::milliseconds timeout) {
+  return WaitFor(
+      [&](const auto&, const auto& events) {
+        for (const SeenEvent& event : events) {
+          if (event.source == source && event.code == code) return true;
+        }
+        return false;
+      },
+      timeout);
+}
+
+bool EngineListener::WaitForPictures(std::size_t count, std::chrono::milliseconds timeout) {
+  return WaitFor([&](const auto& pictures, const auto&) { return pictures.size() >= count; }, timeout);
+}
+
+void EngineListener::TakePicture(unsigned char channel, const void* frame_address) {
+  engine::EngineFrame frame;
+  std::memcpy(&frame, frame_address, sizeof frame);
+  SeenPicture picture;
+  picture.channel = channel;
+  picture.time = kmx::MillisecondsOf(frame.picture_time);
+  picture.width = frame.width;
+  picture.height = frame.height;
+  picture.has_pixels = frame.pixels != nullptr;
+  if (picture.has_pixels) picture.bar = FindBar(frame);
+  picture.position = frame.values[engine::kValuePosition];
+  picture.progress = frame.progress;
+  Gate* gate = nullptr;
+  {
+    ListenerState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.pictures.push_back(picture);
+    if (++state.taken > state.pass) gate = state.gate;
+  }
+  State().changed.notify_all();
+  if (gate != nullptr) gate->Pass();
+}
+
+void EngineListener::TakeAudio(const void* address) {
+  LiveAudio audio;
+  std::memcpy(&audio, address, sizeof audio);
+  const auto* samples = static_cast<const int16_t*>(audio.data);
+  ListenerState& state = State();
+  std::lock_guard lock(state.mutex);
+  ++state.audio_blocks;
+  state.audio_bytes += static_cast<int>(audio.length);
+  if (audio.length >= sizeof(int16_t)) state.first_sample = samples[0];
+}
+
+void EngineListener::TakeEvent(long source, long code, long data) {
+  SeenEvent event{source, code, {}};
+  if ((code == engine::kEventDownloadStatus || code == engine::kEventRepairStatus) && data != 0) {
+    event.text = reinterpret_cast<const char*>(data);
+  }
+  {
+    std::lock_guard lock(State().mutex);
+    State().events.push_back(event);
+  }
+  State().changed.notify_all();
+}
+
+}  // namespace dvr::test

@@ -1,0 +1,514 @@
+// The reference playback engine driven through its operation table with a
+// test table of entry points, as the playback library drives it: playing,
+// pausing, single frames, fast forward and rewind, ranges, sound, damaged
+// files and repair.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/recording_files.h"
+#include "common/status_text.h"
+#include "common/system_time.h"
+#include "reference/capturist/kmx_format.h"
+#include "reference/capturist/recording_file_writer.h"
+#include "reference/playback_engine/engine_records.h"
+#include "reference/playback_engine/reference_playback_engine.h"
+#include "reference/playback_engine/transport.h"
+#include "tests/reference/playback_engine/engine_listener.h"
+#include "tests/reference/recording_support/recording_support.h"
+#include "tests/support/gate.h"
+#include "tests/support/make_system_time.h"
+#include "tests/support/temporary_folder.h"
+
+namespace dvr::test {
+namespace {
+
+using engine::kOperationPause;
+using engine::kOperationRun;
+using engine::kOperationStep;
+using engine::kArgumentNone;
+
+constexpr int kChannel = 2;
+
+class PlaybackEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    listener_.Reset();
+    engine_ = ReferencePlaybackEngine_Create();
+    ASSERT_NE(engine_, nullptr);
+    ASSERT_EQ(engine_->ops->RegisterCallbacks(engine_, &EngineListener::EntryPoints()), 1);
+    recording_.path = folder_.File("cam.kmx");
+    recording_.start = MakeTime(2026, 5, 1, 23, 59, 58);
+    recording_.seconds = 2;
+    recording_.frames_per_second = 10;
+  }
+  void TearDown() override { ReferencePlaybackEngine_Destroy(engine_); }
+
+  // OpenFile with the open parameters a playback library builds.
+  int Open(const std::string& path, bool reset = true, int32_t range_start = 0, int32_t range_end = 0,
+           bool backward = false, int speed_step = 0, bool sound = false, int channel = kChannel) {
+    engine::OpenParams params{};
+    std::snprintf(params.path, sizeof params.path, "%s", path.c_str());
+    params.range_start = range_start;
+    params.range_end = range_end;
+    params.sound = sound ? 1 : 2;
+    params.backward = backward ? 1 : 0;
+    params.speed_step = static_cast<uint8_t>(speed_step);
+    params.one = 1;
+    int32_t channel_and_reset[2] = {channel, reset ? 1 : 0};
+    return engine_->ops->OpenFile(engine_, channel_and_reset, &params, 0, 0);
+  }
+  int Control(int32_t operation, int32_t direction, int32_t speed) {
+    return engine_->ops->Control(engine_, kChannel, operation, direction, speed);
+  }
+
+  // The picture numbers of the pictures seen (from their times).
+  std::vector<int> Numbers() {
+    std::vector<int> numbers;
+    const int64_t start = kmx::MillisecondsOf(recording_.start);
+    for (const SeenPicture& picture : listener_.Pictures()) {
+      numbers.push_back(static_cast<int>((picture.time - start) * recording_.frames_per_second / 1000));
+    }
+    return numbers;
+  }
+
+  std::vector<IndexEntry> Index(const std::string& path) {
+    char index_path[kPathBuffer];
+    MakeIndexPath(path.c_str(), index_path);
+    IndexFileReader reader;
+    std::vector<IndexEntry> entries;
+    IndexEntry entry;
+    if (!reader.Open(index_path)) return entries;
+    while (reader.Next(&entry)) entries.push_back(entry);
+    return entries;
+  }
+
+  int Pictures() const { return recording_.seconds * recording_.frames_per_second; }
+
+  EngineListener& listener_ = EngineListener::Get();
+  TemporaryFolder folder_;
+  SyntheticRecording recording_;
+  PlaybackEngine* engine_ = nullptr;
+};
+
+std::vector<int> Range(int first, int last_exclusive, int step = 1) {
+  std::vector<int> numbers;
+  for (int i = first; step > 0 ? i < last_exclusive : i > last_exclusive; i += step) numbers.push_back(i);
+  return numbers;
+}
+
+bool StrictlyRising(const std::vector<int>& numbers) {
+  for (std::size_t i = 1; i < numbers.size(); ++i) {
+    if (numbers[i] <= numbers[i - 1]) return false;
+  }
+  return true;
+}
+
+TEST_F(PlaybackEngineTest, PlaysEveryPictureInOrderAndReportsTheEnd) {
+  WriteRecording(recording_);
+  ASSERT_EQ(Open(recording_.path), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
+  EXPECT_EQ(Numbers(), Range(0, Pictures()));
+  const std::vector<SeenPicture> pictures = listener_.Pictures();
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    EXPECT_EQ(pictures[i].channel, kChannel);
+    EXPECT_EQ(pictures[i].time, kmx::MillisecondsOf(PictureTime(recording_, static_cast<int>(i))));
+    EXPECT_EQ(pictures[i].width, recording_.width);
+    EXPECT_EQ(pictures[i].height, recording_.height);
+    EXPECT_EQ(pictures[i].bar, BarOf(static_cast<int>(i), recording_.width)) << i;
+    if (i > 0) {
+      EXPECT_GT(pictures[i].position, pictures[i - 1].position);
+    }
+  }
+  EXPECT_EQ(pictures.back().progress, 100);
+  EXPECT_LT(pictures.front().progress, 10);
+  EXPECT_EQ(listener_.Events().size(), 1u);
+}
+
+TEST_F(PlaybackEngineTest, RewindsFromTheEndAndReportsTheBeginning) {
+  WriteRecording(recording_);
+  ASSERT_EQ(Open(recording_.path, false, 0, 0, true, 0), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventBackwardBegin));
+  EXPECT_EQ(Numbers(), Range(Pictures() - 1, -1, -1));
+}
+
+struct SpeedCase {
+  int32_t direction;
+  int32_t step;
+};
+
+class PlaybackSpeedTest : public PlaybackEngineTest, public ::testing::WithParamInterface<SpeedCase> {};
+
+// At every speed the pictures keep their order (some may be passed over at
+// the raised speeds) and the run ends with the end or beginning event.
+TEST_P(PlaybackSpeedTest, RunsInOrderToTheBound) {
+  const SpeedCase& speed = GetParam();
+  WriteRecording(recording_);
+  const bool backward = speed.direction == engine::kDirectionBackward;
+  ASSERT_EQ(Open(recording_.path, false, 0, 0, backward, speed.step), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, backward ? engine::kEventBackwardBegin : engine::kEventForwardEnd));
+  std::vector<int> numbers = Numbers();
+  ASSERT_FALSE(numbers.empty());
+  if (backward) std::reverse(numbers.begin(), numbers.end());
+  EXPECT_TRUE(StrictlyRising(numbers));
+  EXPECT_EQ(backward ? numbers.front() : numbers.back(), backward ? 0 : Pictures() - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, PlaybackSpeedTest,
+                         ::testing::Values(SpeedCase{0, 1}, SpeedCase{0, 2}, SpeedCase{0, 3}, SpeedCase{0, 4},
+                                           SpeedCase{1, 1}, SpeedCase{1, 4}),
+                         [](const auto& info) {
+                           return std::string(info.param.direction == 0 ? "forward" : "backward") +
+                                  std::to_string(info.param.step);
+                         });
+
+TEST_F(PlaybackEngineTest, PausedSingleFramesGoBothWaysAndRunResumes) {
+  WriteRecording(recording_);
+  Gate gate;
+  listener_.HoldPicturesAt(&gate, 0);
+  ASSERT_EQ(Open(recording_.path), 1);
+  ASSERT_TRUE(gate.WaitForArrivals(1));
+  ASSERT_EQ(Control(kOperationPause, kArgumentNone, kArgumentNone), 1);
+  listener_.HoldPicturesAt(nullptr, 0);
+  gate.Open();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(Control(kOperationStep, engine::kDirectionForward, kArgumentNone), 1);
+    ASSERT_TRUE(listener_.WaitForPictures(static_cast<std::size_t>(2 + i)));
+  }
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(Control(kOperationStep, engine::kDirectionBackward, kArgumentNone), 1);
+    ASSERT_TRUE(listener_.WaitForPictures(static_cast<std::size_t>(5 + i)));
+  }
+  EXPECT_EQ(Numbers(), (std::vector<int>{0, 1, 2, 3, 2, 1}));
+  // Held after a stop, frames still come one by one.
+  ASSERT_EQ(engine_->ops->Hold(engine_, kChannel, 0, 0, 0, 0), 1);
+  ASSERT_EQ(Control(kOperationStep, engine::kDirectionForward, kArgumentNone), 1);
+  ASSERT_TRUE(listener_.WaitForPictures(7));
+  EXPECT_EQ(Numbers().back(), 2);
+  // Resume (255, 255, 255) runs on at the speed before the pause, to the end.
+  ASSERT_EQ(Control(kArgumentNone, kArgumentNone, kArgumentNone), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
+  const std::vector<int> numbers = Numbers();
+  EXPECT_EQ(std::vector<int>(numbers.begin() + 7, numbers.end()), Range(3, Pictures()));
+}
+
+TEST_F(PlaybackEngineTest, SteppingPastTheEndsReportsThem) {
+  recording_.seconds = 1;
+  recording_.frames_per_second = 2;
+  WriteRecording(recording_);
+  Gate gate;
+  listener_.HoldPicturesAt(&gate, 0);
+  ASSERT_EQ(Open(recording_.path), 1);
+  ASSERT_TRUE(gate.WaitForArrivals(1));
+  ASSERT_EQ(Control(kOperationPause, kArgumentNone, kArgumentNone), 1);
+  listener_.HoldPicturesAt(nullptr, 0);
+  gate.Open();
+  ASSERT_EQ(Control(kOperationStep, engine::kDirectionBackward, kArgumentNone), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventBackwardBegin));
+  ASSERT_EQ(Control(kOperationStep, engine::kDirectionForward, kArgumentNone), 1);
+  ASSERT_EQ(Control(kOperationStep, engine::kDirectionForward, kArgumentNone), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
+  EXPECT_EQ(Numbers(), (std::vector<int>{0, 1}));
+  // Rewinding from the end runs back to the beginning.
+  ASSERT_EQ(Control(kOperationRun, engine::kDirectionBackward, 0), 1);
+  ASSERT_TRUE(listener_.WaitFor([](const auto&, const auto& events) {
+    return std::count_if(events.begin(), events.end(), [](const SeenEvent& e) {
+             return e.code == engine::kEventBackwardBegin;
+           }) == 2;
+  }));
+  EXPECT_EQ(Numbers(), (std::vector<int>{0, 1, 0}));
+}
+
+TEST_F(PlaybackEngineTest, PlaysOnlyTheSecondsOfItsRange) {
+  recording_.seconds = 4;
+  WriteRecording(recording_);
+  const std::vector<IndexEntry> entries = Index(recording_.path);
+  ASSERT_EQ(entries.size(), 4u);
+  ASSERT_EQ(Open(recording_.path, false, entries[1].position, entries[2].position, false, 4), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
+  std::vector<int> numbers = Numbers();
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers.front(), 10);
+  EXPECT_EQ(numbers.back(), 29);
+  EXPECT_TRUE(StrictlyRising(numbers));
+  EXPECT_EQ(listener_.Pictures().back().progress, 100);
+
+  listener_.Reset();
+  ASSERT_EQ(Open(recording_.path, false, entries[1].position, entries[2].position, true, 4), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventBackwardBegin));
+  numbers = Numbers();
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers.front(), 29);
+  EXPECT_EQ(numbers.back(), 10);
+}
+
+TEST_F(PlaybackEngineTest, SoundComesOnlyWhenAskedForAtNormalSpeed) {
+  recording_.seconds = 1;
+  recording_.sound = true;
+  WriteRecording(recording_);
+  ASSERT_EQ(Open(recording_.path, true, 0, 0, false, 0, true), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
+  EXPECT_EQ(listener_.AudioBlocks(), Pictures());
+  EXPECT_EQ(listener_.AudioBytes(), Pictures() * 640);
+  EXPECT_EQ(listener_.FirstSample(), -32124);
+  EXPECT_EQ(Numbers(), Range(0, Pictures()));
+
+  listener_.Reset();
+  ASSERT_EQ(Open(recording_.path, true, 0, 0, false, 0, false), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
+  EXPECT_EQ(listener_.AudioBlocks(), 0);
+
+  // Shown without sound, or played fast, the sound stays off.
+  listener_.Reset();
+  ASSERT_EQ(Open(recording_.path, true, 0, 0, false, 0, true), 1);
+  ASSERT_EQ(engine_->ops->Display(engine_, kChannel, 2), 1);
+  ASSERT_EQ(Control(kOperationRun, engine::kDirectionForward, 4), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
+  EXPECT_LE(listener_.AudioBlocks(), 1);
+}
+
+TEST_F(PlaybackEngineTest, AHiddenChannelReportsPicturesWithoutPixels) {
+  WriteRecording(recording_);
+  Gate gate;
+  listener_.HoldPicturesAt(&gate, 0);
+  ASSERT_EQ(Open(recording_.path), 1);
+  ASSERT_TRUE(gate.WaitForArrivals(1));
+  ASSERT_EQ(engine_->ops->Display(engine_, kChannel, 0), 1);
+  ASSERT_EQ(Control(kOperationRun, engine::kDirectionForward, 4), 1);
+  listener_.HoldPicturesAt(nullptr, 0);
+  gate.Open();
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
+  const std::vector<SeenPicture> pictures = listener_.Pictures();
+  ASSERT_GE(pictures.size(), 2u);
+  EXPECT_TRUE(pictures.front().has_pixels);
+  for (std::size_t i = 1; i < pictures.size(); ++i) {
+    EXPECT_FALSE(pictures[i].has_pixels);
+    EXPECT_EQ(pictures[i].width, 0);
+  }
+  EXPECT_EQ(pictures.back().progress, 100);
+}
+
+TEST_F(PlaybackEngineTest, RefusesWhatItCannotDo) {
+  WriteRecording(recording_);
+  EXPECT_EQ(Open(folder_.File("missing.kmx")), 0);
+  EXPECT_EQ(Open(recording_.path, true, 0, 0, false, 0, false, 0), 0);
+  EXPECT_EQ(Open(recording_.path, true, 0, 0, false, 0, false, 17), 0);
+  EXPECT_EQ(Control(kOperationRun, engine::kDirectionForward, 0), 0);  // nothing open
+  EXPECT_EQ(engine_->ops->CloseFile(engine_, kChannel), 0);
+  ASSERT_EQ(Open(recording_.path, false, 0, 0, false, 4), 1);
+  EXPECT_EQ(Control(kOperationRun, engine::kDirectionForward, 5), 0);
+  EXPECT_EQ(Control(kOperationRun, kArgumentNone, 0), 0);
+  EXPECT_EQ(Control(kOperationStep, kArgumentNone, kArgumentNone), 0);
+  EXPECT_EQ(Control(7, 0, 0), 0);
+  EXPECT_EQ(engine_->ops->Display(engine_, kChannel, 1), 0);
+  EXPECT_EQ(engine_->ops->StartDownload(engine_, nullptr, 432, 0, 0), 0);
+  EXPECT_EQ(engine_->ops->CloseFile(engine_, kChannel), 1);
+  EXPECT_EQ(engine_->ops->CloseFile(engine_, kChannel), 0);
+}
+
+TEST_F(PlaybackEngineTest, ChannelsPlayAtTheSameTimeAndCloseWhilePlaying) {
+  recording_.seconds = 3;
+  WriteRecording(recording_);
+  for (int channel = 1; channel <= 4; ++channel) {
+    ASSERT_EQ(Open(recording_.path, false, 0, 0, false, channel % 2 == 0 ? 4 : 0, false, channel), 1);
+  }
+  ASSERT_TRUE(listener_.WaitForEvent(2, engine::kEventForwardEnd));
+  ASSERT_TRUE(listener_.WaitForEvent(4, engine::kEventForwardEnd));
+  EXPECT_EQ(engine_->ops->CloseFile(engine_, 1), 1);
+  EXPECT_EQ(engine_->ops->CloseFile(engine_, 3), 1);
+  for (const SeenEvent& event : listener_.Events()) EXPECT_EQ(event.code, engine::kEventForwardEnd);
+}
+
+// Damaged recordings: each gives the broken-file event, never a crash.
+enum class Damage { CutInsideTheIndex, Zeros, IndexPastTheEnd, ShortHeader, ZerosInsideASecond, GarbageHeader };
+
+struct DamageCase {
+  const char* name;
+  Damage damage;
+};
+
+class DamagedRecordingTest : public PlaybackEngineTest, public ::testing::WithParamInterface<DamageCase> {
+ protected:
+  void Damage(enum Damage damage, std::mt19937& random) {
+    const std::string path = recording_.path;
+    const auto size = std::filesystem::file_size(path);
+    const std::vector<IndexEntry> entries = Index(path);
+    std::string bytes = ReadFile(path);
+    switch (damage) {
+      case Damage::CutInsideTheIndex: {
+        std::uniform_int_distribution<uint64_t> cut(0, static_cast<uint64_t>(entries.back().position) - 1);
+        std::filesystem::resize_file(path, cut(random));
+        return;
+      }
+      case Damage::Zeros:
+        WriteFile(path, std::string(size, '\0'));
+        return;
+      case Damage::IndexPastTheEnd: {
+        char index_path[kPathBuffer];
+        MakeIndexPath(path.c_str(), index_path);
+        std::string index = ReadFile(index_path);
+        std::string extra = index.substr(index.size() - kIndexEntrySize);
+        const int32_t past = static_cast<int32_t>(size + 100);
+        std::memcpy(extra.data() + 4, &past, sizeof past);
+        extra[16] = static_cast<char>(extra[16] + 1);  // a later year keeps the entry valid
+        WriteFile(index_path, index + extra);
+        return;
+      }
+      case Damage::ShortHeader:
+        std::filesystem::resize_file(path, 40);
+        return;
+      case Damage::ZerosInsideASecond: {
+        const auto at = static_cast<std::size_t>(entries[0].position) + 200;
+        std::memset(bytes.data() + at, 0, static_cast<std::size_t>(entries[1].position) - at);
+        WriteFile(path, bytes);
+        return;
+      }
+      case Damage::GarbageHeader:
+        bytes[static_cast<std::size_t>(entries[1].position) + 5] ^= 0x40;
+        WriteFile(path, bytes);
+        return;
+    }
+  }
+};
+
+TEST_P(DamagedRecordingTest, ReportsABrokenFile) {
+  std::mt19937 random(20260501);
+  const int rounds = GetParam().damage == Damage::CutInsideTheIndex ? 5 : 1;
+  for (int round = 0; round < rounds; ++round) {
+    listener_.Reset();
+    std::filesystem::remove(recording_.path);
+    WriteRecording(recording_);
+    Damage(GetParam().damage, random);
+    for (const bool backward : {false, true}) {
+      listener_.Reset();
+      ASSERT_EQ(Open(recording_.path, false, 0, 0, backward, 4), 1);
+      ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventBrokenFile)) << "round " << round;
+      std::vector<int> numbers = Numbers();
+      if (backward) std::reverse(numbers.begin(), numbers.end());
+      EXPECT_TRUE(StrictlyRising(numbers));
+      for (const SeenPicture& picture : listener_.Pictures()) EXPECT_GE(picture.bar, 0);
+      EXPECT_EQ(engine_->ops->CloseFile(engine_, kChannel), 1);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedRecordingTest,
+                         ::testing::Values(DamageCase{"cut_inside_the_index", Damage::CutInsideTheIndex},
+                                           DamageCase{"zeros", Damage::Zeros},
+                                           DamageCase{"index_past_the_end", Damage::IndexPastTheEnd},
+                                           DamageCase{"short_header", Damage::ShortHeader},
+                                           DamageCase{"zeros_inside_a_second", Damage::ZerosInsideASecond},
+                                           DamageCase{"garbage_header", Damage::GarbageHeader}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a recorder killed while writing leaves plays to its end, not as damage.
+TEST_F(PlaybackEngineTest, AKilledRecordingPlaysEveryFinishedSecond) {
+  // The child writes a picture, reports it and waits for a go; the last go
+  // is followed at once by the kill, which so lands in the middle of a write
+  // or just after one.
+  int ticks[2];
+  int goes[2];
+  ASSERT_EQ(pipe(ticks), 0);
+  ASSERT_EQ(pipe(goes), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    kmx::RecordingFileWriter writer;
+    if (!writer.Create(recording_.path, {})) _exit(1);
+    for (int i = 0;; ++i) {
+      const std::vector<unsigned char> jpeg = MakeJpeg(recording_.width, recording_.height, i);
+      kmx::FrameInfo frame;
+      frame.length = static_cast<uint32_t>(jpeg.size());
+      frame.kind = kmx::kKeyPicture;
+      frame.coding = kmx::kCodingMjpeg;
+      frame.time = PictureTime(recording_, i);
+      writer.Append(frame, jpeg.data());
+      char byte = 1;
+      if (write(ticks[1], &byte, 1) != 1 || read(goes[0], &byte, 1) != 1) _exit(1);
+    }
+  }
+  KillAfterPictures(child, ticks, goes, 37);
+  const std::size_t indexed = Index(recording_.path).size();
+  ASSERT_GE(indexed, 3u);
+
+  ASSERT_EQ(Open(recording_.path, false, 0, 0, false, 4), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
+  std::vector<int> numbers = Numbers();
+  EXPECT_TRUE(StrictlyRising(numbers));
+  EXPECT_GE(numbers.back() + 1, static_cast<int>(indexed) * recording_.frames_per_second);
+  listener_.Reset();
+  ASSERT_EQ(Open(recording_.path, false, 0, 0, true, 4), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventBackwardBegin));
+  EXPECT_EQ(Numbers().back(), 0);
+}
+
+TEST_F(PlaybackEngineTest, RepairRebuildsTheIndexAndReportsItsProgress) {
+  recording_.seconds = 4;
+  WriteRecording(recording_);
+  const std::vector<IndexEntry> before = Index(recording_.path);
+  ASSERT_EQ(before.size(), 4u);
+  // Zeros over the first frames of the second second, a cut last frame, no index.
+  std::string bytes = ReadFile(recording_.path);
+  const auto damaged = static_cast<std::size_t>(before[1].position);
+  std::memset(bytes.data() + damaged, 0, 300);
+  bytes.resize(bytes.size() - 10);
+  WriteFile(recording_.path, bytes);
+  char index_path[kPathBuffer];
+  MakeIndexPath(recording_.path.c_str(), index_path);
+  std::filesystem::remove(index_path);
+
+  ASSERT_EQ(ReferencePlaybackEngine_Repair(engine_, recording_.path.c_str()), 1);
+  ASSERT_TRUE(listener_.WaitFor([](const auto&, const auto& events) {
+    return !events.empty() && events.back().text.find("Repair.Percent=100") != std::string::npos;
+  }));
+  int last_percent = -1;
+  for (const SeenEvent& event : listener_.Events()) {
+    EXPECT_EQ(event.source, engine::kRepairSource);
+    EXPECT_EQ(event.code, engine::kEventRepairStatus);
+    int32_t percent = -1;
+    EXPECT_EQ(ParseStatusText(event.text.c_str(), '\n', StatusTextMode::Repair, &percent), 1) << event.text;
+    EXPECT_GT(percent, last_percent);
+    last_percent = percent;
+  }
+  EXPECT_EQ(last_percent, 100);
+
+  const std::vector<IndexEntry> after = Index(recording_.path);
+  ASSERT_EQ(after.size(), 4u);
+  for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(CompareSystemTimes(after[i].time, before[i].time), 0);
+  RecordingHeader header;
+  ASSERT_TRUE(ReadRecordingHeader(recording_.path.c_str(), &header));
+  EXPECT_EQ(header.Length(), 4u);
+
+  // The lost pictures are the damaged first ones of second 1 and the cut last one.
+  listener_.Reset();
+  ASSERT_EQ(Open(recording_.path, false, 0, 0, false, 4), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
+  std::vector<int> numbers = Numbers();
+  EXPECT_TRUE(StrictlyRising(numbers));
+  EXPECT_EQ(numbers.front(), 0);
+  EXPECT_EQ(numbers.back(), Pictures() - 2);
+  EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 10), 0);
+  EXPECT_TRUE(listener_.Events().size() == 1);
+}
+
+TEST_F(PlaybackEngineTest, RepairOfAFileWithoutFramesReportsAnError) {
+  WriteFile(recording_.path, std::string(5000, '\0'));
+  ASSERT_EQ(ReferencePlaybackEngine_Repair(engine_, recording_.path.c_str()), 1);
+  ASSERT_TRUE(listener_.WaitFor([](const auto&, const auto& events) {
+    return !events.empty() && events.back().text.rfind("Status=error", 0) == 0;
+  }));
+  int32_t percent = -1;
+  EXPECT_EQ(ParseStatusText(listener_.Events().back().text.c_str(), '\n', StatusTextMode::Repair, &percent), 2);
+  EXPECT_EQ(ReadFile(recording_.path), std::string(5000, '\0'));
+  EXPECT_EQ(ReferencePlaybackEngine_Repair(engine_, nullptr), 0);
+}
+
+}  // namespace
+}  // namespace dvr::test
