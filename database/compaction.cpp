@@ -18,9 +18,8 @@ int64_t PragmaNumber(Connection& connection, const char* pragma) {
 // Exports source into the new scratch file; false when anything fails. The
 // connection is closed on return, so the source file is free to replace.
 bool ExportInto(const std::string& source, const std::string& scratch, const std::string& password) {
-  // May create, so that ATTACH can make the scratch file. The source was
-  // seen to exist; one that vanished since is met as an empty file and not
-  // compacted.
+  // May create, so that ATTACH can make the scratch file; the source itself
+  // is opened only when it is an existing, non-empty file.
   std::unique_ptr<Connection> connection = Connection::Open(source, password, Connection::Files::kMayCreate);
   if (!connection || PragmaNumber(*connection, "PRAGMA page_count") == 0) return false;
   // A file without free pages is compact already; copying it would only

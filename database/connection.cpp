@@ -1,6 +1,7 @@
 #include "database/connection.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace keepbook {
 namespace {
@@ -20,6 +21,21 @@ void Bind(sqlite3_stmt* statement, int index, const BoundValue& value) {
   }
   sqlite3_bind_null(statement, index);
 }
+
+// True when path names an existing regular file (symbolic links followed)
+// that holds at least one byte: an empty file is no database, and SQLite
+// would make it one.
+bool IsDatabaseFile(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path file(path);
+  return !path.empty() && std::filesystem::is_regular_file(file, error) && std::filesystem::file_size(file, error) > 0 &&
+         !error;
+}
+
+// The name SQLite is given for the file at path: a relative path gets "./"
+// in front, so that no name (":memory:", a "file:" URI) means anything to
+// SQLite but that file.
+std::string PlainFileName(const std::string& path) { return path.front() == '/' ? path : "./" + path; }
 
 // True when the open connection answers both proofs of Connection::Open.
 bool IsUsableSqlCipher(sqlite3* handle) {
@@ -61,16 +77,22 @@ bool StatementRun::RunToEnd() {
 }
 
 std::unique_ptr<Connection> Connection::Open(const std::string& path, const std::string& password, Files files) {
+  if (!IsDatabaseFile(path)) return nullptr;
   sqlite3* handle = nullptr;
   const int flags =
       SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (files == Files::kMayCreate ? SQLITE_OPEN_CREATE : 0);
-  if (sqlite3_open_v2(path.c_str(), &handle, flags, nullptr) != SQLITE_OK ||
-      sqlite3_key(handle, password.data(), static_cast<int>(password.size())) != SQLITE_OK ||
+  if (sqlite3_open_v2(PlainFileName(path).c_str(), &handle, flags, nullptr) != SQLITE_OK) {
+    sqlite3_close(handle);
+    return nullptr;
+  }
+  // Before the first read: a lock that another connection holds for a moment
+  // must not pass for a wrong password.
+  sqlite3_busy_timeout(handle, kBusyTimeoutMilliseconds);
+  if (sqlite3_key(handle, password.data(), static_cast<int>(password.size())) != SQLITE_OK ||
       !IsUsableSqlCipher(handle)) {
     sqlite3_close(handle);
     return nullptr;
   }
-  sqlite3_busy_timeout(handle, kBusyTimeoutMilliseconds);
   return std::unique_ptr<Connection>(new Connection(handle));
 }
 

@@ -67,10 +67,13 @@ class Connection {
   // can attach a new one.
   enum class Files { kExistingOnly, kMayCreate };
 
-  // Opens a database file keyed with password and proves it usable: the
-  // library in use is SQLCipher ("PRAGMA cipher_version" answers) and a
-  // first read succeeds (a wrong key shows only there). nullptr otherwise.
-  // With Files::kExistingOnly the file is never created.
+  // Opens the database file at path keyed with password and proves it
+  // usable: the library in use is SQLCipher ("PRAGMA cipher_version"
+  // answers) and a first read succeeds (a wrong key shows only there); the
+  // busy time-out is in force before that read. path must name an existing,
+  // non-empty regular file, and nothing else is opened (not "", ":memory:"
+  // or a URI). nullptr otherwise. Files governs only the databases attached
+  // later.
   static std::unique_ptr<Connection> Open(const std::string& path, const std::string& password,
                                           Files files = Files::kExistingOnly);
   ~Connection();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "tests/database/keepbook_test.h"
@@ -110,6 +111,77 @@ TEST_P(WithoutDatabase, OnlyCloseThenInitialiseRetries) {
 
 INSTANTIATE_TEST_SUITE_P(States, WithoutDatabase, ::testing::ValuesIn(kConditions),
                          [](const ::testing::TestParamInfo<ConditionCase>& info) { return info.param.name; });
+
+// Database arguments that name no existing, non-empty regular file by a
+// plain path: the library stays initialised but not open, and creates and
+// changes nothing.
+enum class Named { kEmpty, kNull, kMemory, kUri, kUriCreating, kZeroByteFile, kFolder };
+
+struct NamingCase {
+  const char* name;
+  Named named;
+};
+
+constexpr std::array<NamingCase, 7> kNamings = {{
+    {"EmptyText", Named::kEmpty},
+    {"NullPointer", Named::kNull},
+    {"InMemoryName", Named::kMemory},
+    {"FileUri", Named::kUri},
+    {"FileUriThatMayCreate", Named::kUriCreating},
+    {"ZeroByteFile", Named::kZeroByteFile},
+    {"Folder", Named::kFolder},
+}};
+
+void PrintTo(const NamingCase& naming, std::ostream* out) { *out << naming.name; }
+
+class DatabaseArgument : public KeepbookTest, public ::testing::WithParamInterface<NamingCase> {
+ protected:
+  // The database argument of the case; prepares what it names.
+  std::string Argument() {
+    switch (GetParam().named) {
+      case Named::kEmpty:
+      case Named::kNull:
+        return "";
+      case Named::kMemory:
+        return ":memory:";
+      case Named::kUri:
+        return "file:" + database_path();
+      case Named::kUriCreating:
+        return "file:" + folder_.File("Created.mdb") + "?mode=rwc";
+      case Named::kZeroByteFile:
+        WriteFile(database_path(), "");
+        return database_path();
+      case Named::kFolder:
+        return folder_.path();
+    }
+    return "";
+  }
+};
+
+TEST_P(DatabaseArgument, LeavesTheLibraryInitialisedButNotOpen) {
+  const std::string argument = Argument();
+  const std::string database_before = ReadFile(database_path());
+  const char* database = GetParam().named == Named::kNull ? nullptr : argument.c_str();
+  DBDllInitial(placement_.folder.c_str(), database);
+
+  EXPECT_EQ(DBOpenTable("SELECT 1 AS one"), -1);
+  EXPECT_EQ(DBAddRecord(KEEPBOOK_LOG_LOGIN, "10.0.0.5"), 0);
+  EXPECT_EQ(DBExecuteSQL("CREATE TABLE created (a INTEGER)"), 0);
+  EXPECT_EQ(DBDeleteAllRecords("log"), 1);
+  DBDllClose();
+  EXPECT_TRUE(ReadFile(database_path()) == database_before) << "the database file changed";
+  EXPECT_NE(access(folder_.File("Created.mdb").c_str(), F_OK), 0) << "a file was created";
+  EXPECT_NE(access(scratch_path().c_str(), F_OK), 0) << "a scratch file remains";
+  EXPECT_NE(access(":memory:", F_OK), 0) << "a file was created in the current folder";
+
+  // The same library opens a proper database afterwards.
+  if (GetParam().named == Named::kZeroByteFile) MakeDatabase(database_path());
+  Initialise();
+  EXPECT_EQ(DBOpenTable("SELECT 1 AS one"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Namings, DatabaseArgument, ::testing::ValuesIn(kNamings),
+                         [](const ::testing::TestParamInfo<NamingCase>& info) { return info.param.name; });
 
 using Lifecycle = KeepbookTest;
 

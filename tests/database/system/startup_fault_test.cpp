@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/database/system/child_process.h"
 #include "tests/database/system/keepbook_system_test.h"
+#include "tests/database/system/sql_client.h"
 #include "tests/support/scoped_environment.h"
 
 namespace dvr::test {
@@ -18,6 +22,11 @@ namespace {
 
 constexpr const char kPasswordVariable[] = "KEEPBOOK_DB_PASSWORD";
 constexpr const char kOtherPassword[] = "not-the-build-default";
+// How long the other process holds its lock: well within the library's busy
+// time-out of 5 s, well beyond any start without it.
+constexpr std::chrono::seconds kLockHeld{2};
+constexpr std::chrono::milliseconds kLockPoll{20};
+constexpr std::chrono::seconds kLockTakenWithin{10};
 const std::vector<std::string> kCommittedAddresses = {"10.5.5.1", "10.5.5.2", "10.5.5.3"};
 
 class StartupFault : public KeepbookSystemTest {
@@ -72,6 +81,45 @@ TEST_F(StartupFault, WrongPasswordLeavesTheLibraryInitialisedButNotOpen) {
   const ScopedEnvironment password(kPasswordVariable, kOtherPassword);
   Initialise();
   EXPECT_EQ(LogAddresses(), kCommittedAddresses);
+}
+
+// Another process holds the database locked when the library starts, and
+// lets go within the library's busy time-out: the start only waits.
+TEST_F(StartupFault, LockHeldBrieflyByAnotherProcessOnlyDelaysTheStart) {
+  if (SqlcipherProgram().empty()) {
+    GTEST_SKIP() << "the sqlcipher program is needed to hold the lock";
+  }
+  {
+    RawDatabase raw(placement_.database);
+    for (std::size_t row = 0; row < kCommittedAddresses.size(); ++row) {
+      ASSERT_TRUE(raw.Execute("INSERT INTO log (ID, IP) VALUES (?, ?)",
+                              {std::to_string(row + 1), kCommittedAddresses[row]}));
+    }
+  }
+  ChildProcess locker;
+  ASSERT_TRUE(locker.Start({SqlcipherProgram(), "-batch", "-bail", placement_.database}));
+  // The program waits while this test looks whether it holds the lock yet.
+  ASSERT_TRUE(locker.Write(".timeout 5000\nPRAGMA key = '" + DefaultPassword() + "';\nBEGIN EXCLUSIVE;\n"));
+  const auto give_up = std::chrono::steady_clock::now() + kLockTakenWithin;
+  while (!WritingIsLockedOut(placement_.database)) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      locker.CloseInput();
+      FAIL() << "the sqlcipher program took no lock: " << locker.ReadAll();
+    }
+    std::this_thread::sleep_for(kLockPoll);
+  }
+  std::jthread release([&] {
+    std::this_thread::sleep_for(kLockHeld);
+    locker.Write("COMMIT;\n");
+    locker.CloseInput();
+  });
+
+  Initialise();
+  release.join();
+  EXPECT_EQ(locker.Wait(), 0) << locker.ReadAll();
+  EXPECT_TRUE(DatabaseIsOpen()) << "a lock that ended within the busy time-out kept the database closed";
+  EXPECT_EQ(LogAddresses(), kCommittedAddresses);
+  EXPECT_EQ(keepbook_->DBAddRecord(KEEPBOOK_LOG_LOGOUT, "10.5.5.4"), 1);
 }
 
 TEST_F(StartupFault, MissingFileIsNeitherCreatedNorOpened) {
