@@ -41,7 +41,7 @@ void ChannelPlayer::RequestStop() {
 
 bool ChannelPlayer::Open(const OpenParams& params, bool reset) {
   const std::string path(params.path, strnlen(params.path, sizeof params.path));
-  if (!cursor_.Open(path, params.range_start, params.range_end)) return false;
+  if (!cursor_.Open(path, params.range_start_offset, params.range_end_offset)) return false;
   sound_on_ = params.sound == 1;
   being_recorded_ = params.being_recorded != 0;
   {
@@ -203,7 +203,7 @@ bool ChannelPlayer::DeliverPicture() {
     record.height = picture.height;
   }
   record.progress = static_cast<uint8_t>(cursor_.Progress());
-  record.time_valid = 1;
+  record.picture_time_valid = 1;
   record.picture_time = info.time;
   record.play_time = info.time;
   record.values[kValuePosition] = static_cast<int32_t>(frame_.frame.offset);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/system_time.h"
 #include "reference/capturist/kmx_format.h"
 
 namespace dvr::engine {
@@ -43,15 +44,22 @@ bool RecordingCursor::Open(const std::string& path, int32_t range_start, int32_t
 }
 
 // Positions must rise and lie inside the file; an index that is missing or
-// empty is no damage (a recording cut before its first second was over).
+// empty is no damage (a recording cut before its first second was over). The
+// index is read whole and ends as IndexFileReader ends it: at a short entry
+// or at the first entry whose time is not valid.
 bool RecordingCursor::LoadIndex(const std::string& path, uint64_t size) {
   char index_path[kPathBuffer];
   MakeIndexPath(path.c_str(), index_path);
-  IndexFileReader reader;
-  if (!reader.Open(index_path)) return true;
-  IndexEntry entry;
+  kmx::FileByteSource index;
+  if (!index.Open(index_path)) return true;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(index.Size()));
+  const int64_t count = index.ReadAt(0, bytes.data(), bytes.size());
+  if (count < 0) return true;
+  entries_.reserve(static_cast<std::size_t>(count) / kIndexEntrySize);
   int64_t last = static_cast<int64_t>(kRecordingHeaderSize) - 1;
-  while (reader.Next(&entry)) {
+  for (std::size_t at = 0; at + kIndexEntrySize <= static_cast<std::size_t>(count); at += kIndexEntrySize) {
+    const IndexEntry entry = DecodeIndexEntry(bytes.data() + at);
+    if (IsValidSystemTime(entry.time) == 0) break;
     if (entry.position <= last || static_cast<uint64_t>(entry.position) >= size) return false;
     last = entry.position;
     entries_.push_back(entry);

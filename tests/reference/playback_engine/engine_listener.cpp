@@ -35,7 +35,7 @@ ListenerState& State() {
 
 // The first column of the middle row whose pixel is bright in all three
 // colours (and opaque), or -1.
-int FindBar(const engine::EngineFrame& frame) {
+int FindBar(const EngineFrame& frame) {
   const auto* pixels = static_cast<const unsigned char*>(frame.pixels);
   const int row = frame.height / 2;
   for (int x = 0; x < frame.width; ++x) {
@@ -141,7 +141,7 @@ bool EngineListener::WaitForPictures(std::size_t count, std::chrono::millisecond
 }
 
 void EngineListener::TakePicture(unsigned char channel, const void* frame_address) {
-  engine::EngineFrame frame;
+  EngineFrame frame;
   std::memcpy(&frame, frame_address, sizeof frame);
   SeenPicture picture;
   picture.channel = channel;

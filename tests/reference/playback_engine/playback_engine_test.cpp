@@ -54,10 +54,10 @@ class PlaybackEngineTest : public ::testing::Test {
   // OpenFile with the open parameters a playback library builds.
   int Open(const std::string& path, bool reset = true, int32_t range_start = 0, int32_t range_end = 0,
            bool backward = false, int speed_step = 0, bool sound = false, int channel = kChannel) {
-    engine::OpenParams params{};
+    OpenParams params{};
     std::snprintf(params.path, sizeof params.path, "%s", path.c_str());
-    params.range_start = range_start;
-    params.range_end = range_end;
+    params.range_start_offset = range_start;
+    params.range_end_offset = range_end;
     params.sound = sound ? 1 : 2;
     params.backward = backward ? 1 : 0;
     params.speed_step = static_cast<uint8_t>(speed_step);

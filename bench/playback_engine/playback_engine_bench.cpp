@@ -1,0 +1,335 @@
+// The reference playback engine's cost: CPU time per picture delivered at
+// normal speed and at the fastest forward step, against a bare FFmpeg decode
+// of the same frames (and that decode with the conversion to 4 bytes a pixel
+// the engine also does); and how long a seek to a time in a 24-hour recording
+// takes, from the index lookup to the first picture. Prints its figures.
+//
+//   playback_engine_bench [--folder DIR] [--width W --height H --seconds S --rate R]
+#include <time.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
+}
+
+#include "common/recording_files.h"
+#include "reference/capturist/frame_reader.h"
+#include "reference/capturist/kmx_format.h"
+#include "reference/capturist/recording_file_writer.h"
+#include "reference/playback_engine/engine_records.h"
+#include "reference/playback_engine/reference_playback_engine.h"
+#include "reference/playback_engine/transport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  std::string folder = std::filesystem::temp_directory_path().string();
+  int width = 704;
+  int height = 576;
+  int seconds = 8;
+  int rate = 25;
+};
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// A moving test pattern, so that consecutive JPEGs differ as a camera's do.
+std::vector<unsigned char> MakeJpeg(int width, int height, int number) {
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      unsigned char* pixel = &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3];
+      pixel[0] = static_cast<unsigned char>((x + number * 3) & 0xFF);
+      pixel[1] = static_cast<unsigned char>((y * 2 + x / 4) & 0xFF);
+      pixel[2] = static_cast<unsigned char>(((x ^ y) + number) & 0xFF);
+    }
+  }
+  tjhandle compressor = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  std::vector<unsigned char> out;
+  if (tjCompress2(compressor, pixels.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_420, 80, 0) == 0) {
+    out.assign(jpeg, jpeg + size);
+  }
+  tjFree(jpeg);
+  tjDestroy(compressor);
+  return out;
+}
+
+SYSTEMTIME StartTime() {
+  SYSTEMTIME time{};
+  time.wYear = 2026;
+  time.wMonth = 1;
+  time.wDay = 1;
+  return time;
+}
+
+// Writes seconds × rate pictures cycling through the given JPEGs.
+bool WriteRecording(const std::string& path, const std::vector<std::vector<unsigned char>>& jpegs, int seconds,
+                    int rate, int width, int height) {
+  std::filesystem::remove(path);
+  dvr::kmx::RecordingFileWriter writer;
+  if (!writer.Create(path, {})) return false;
+  const int64_t start = dvr::kmx::MillisecondsOf(StartTime());
+  for (int64_t i = 0; i < int64_t{seconds} * rate; ++i) {
+    const std::vector<unsigned char>& jpeg = jpegs[static_cast<std::size_t>(i) % jpegs.size()];
+    dvr::kmx::FrameInfo frame;
+    frame.length = static_cast<uint32_t>(jpeg.size());
+    frame.kind = dvr::kmx::kKeyPicture;
+    frame.coding = dvr::kmx::kCodingMjpeg;
+    frame.width = static_cast<uint16_t>(width);
+    frame.height = static_cast<uint16_t>(height);
+    frame.time = dvr::kmx::TimeOfMilliseconds(start + i * 1000 / rate);
+    if (!writer.Append(frame, jpeg.data())) return false;
+  }
+  writer.Finish();
+  return true;
+}
+
+// What the engine calls back: pictures counted, the first one signalled.
+struct Listener {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int pictures = 0;
+  bool ended = false;
+};
+Listener listener;
+
+int OnPicture(unsigned char, long, long) {
+  {
+    std::lock_guard lock(listener.mutex);
+    ++listener.pictures;
+  }
+  listener.changed.notify_all();
+  return 0;
+}
+int OnAudio(unsigned char, long, long) { return 0; }
+int OnEvent(long, long code, long, long) {
+  if (code == dvr::engine::kEventForwardEnd || code == dvr::engine::kEventBrokenFile) {
+    {
+      std::lock_guard lock(listener.mutex);
+      listener.ended = true;
+    }
+    listener.changed.notify_all();
+  }
+  return 0;
+}
+const PlaybackEntryPoints kEntryPoints = {OnAudio, OnPicture, OnEvent};
+
+void ResetListener() {
+  std::lock_guard lock(listener.mutex);
+  listener.pictures = 0;
+  listener.ended = false;
+}
+
+int Open(PlaybackEngine* engine, const std::string& path, int32_t range_start, int speed_step) {
+  OpenParams params{};
+  std::snprintf(params.path, sizeof params.path, "%s", path.c_str());
+  params.range_start_offset = range_start;
+  params.sound = 2;
+  params.speed_step = static_cast<uint8_t>(speed_step);
+  params.one = 1;
+  int32_t channel_and_reset[2] = {1, 0};
+  return engine->ops->OpenFile(engine, channel_and_reset, &params, 0, 0);
+}
+
+// Plays the whole recording at speed_step; CPU seconds per picture delivered.
+double EngineCpuPerPicture(PlaybackEngine* engine, const std::string& path, int speed_step, int* pictures,
+                           double* wall) {
+  ResetListener();
+  const double cpu_before = ProcessCpuSeconds();
+  const Clock::time_point start = Clock::now();
+  if (Open(engine, path, 0, speed_step) != 1) return -1;
+  {
+    std::unique_lock lock(listener.mutex);
+    listener.changed.wait(lock, [] { return listener.ended; });
+    *pictures = listener.pictures;
+  }
+  *wall = std::chrono::duration<double>(Clock::now() - start).count();
+  const double cpu = ProcessCpuSeconds() - cpu_before;
+  engine->ops->CloseFile(engine, 1);
+  return cpu / *pictures;
+}
+
+// Decodes every frame of the recording with libavcodec's MJPEG decoder, as an
+// application would without the engine; with convert, also to BGRA.
+double BareDecodeCpuPerPicture(const std::string& path, bool convert, int paced_rate = 0) {
+  dvr::kmx::FileByteSource source;
+  if (!source.Open(path)) return -1;
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+  AVCodecContext* context = avcodec_alloc_context3(codec);
+  context->thread_count = 1;
+  avcodec_open2(context, codec, nullptr);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  SwsContext* scaler = nullptr;
+  std::vector<unsigned char> payload;
+  std::vector<unsigned char> pixels;
+  int pictures = 0;
+  const double cpu_before = ProcessCpuSeconds();
+  uint64_t offset = dvr::kRecordingHeaderSize;
+  dvr::kmx::FrameAt at;
+  Clock::time_point due = Clock::now();
+  while (dvr::kmx::ReadFrameAt(source, offset, &at) == dvr::kmx::FrameRead::Frame) {
+    if (paced_rate > 0) {
+      std::this_thread::sleep_until(due);
+      due += std::chrono::microseconds(1'000'000 / paced_rate);
+    }
+    dvr::kmx::ReadPayload(source, at, &payload);
+    offset = at.End();
+    packet->data = payload.data();
+    packet->size = static_cast<int>(payload.size());
+    if (avcodec_send_packet(context, packet) < 0 || avcodec_receive_frame(context, frame) < 0) continue;
+    if (convert) {
+      scaler = sws_getCachedContext(scaler, frame->width, frame->height, AV_PIX_FMT_YUV420P, frame->width,
+                                    frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+      pixels.resize(static_cast<std::size_t>(frame->width) * static_cast<std::size_t>(frame->height) * 4);
+      uint8_t* planes[1] = {pixels.data()};
+      const int strides[1] = {frame->width * 4};
+      sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    }
+    av_frame_unref(frame);
+    ++pictures;
+  }
+  const double cpu = ProcessCpuSeconds() - cpu_before;
+  sws_freeContext(scaler);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&context);
+  return cpu / pictures;
+}
+
+// The position of the first index entry not before the time, read the way
+// the playback library finds a range start (the index read entry by entry).
+int32_t FindRangeStart(const std::string& path, const SYSTEMTIME& time) {
+  char index_path[dvr::kPathBuffer];
+  dvr::MakeIndexPath(path.c_str(), index_path);
+  dvr::IndexFileReader reader;
+  if (!reader.Open(index_path)) return 0;
+  dvr::IndexEntry entry;
+  while (reader.Next(&entry)) {
+    if (dvr::kmx::MillisecondsOf(entry.time) >= dvr::kmx::MillisecondsOf(time)) return entry.position;
+  }
+  return 0;
+}
+
+void PrintMilliseconds(const char* what, std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  std::printf("%-58s median %7.3f ms  p90 %7.3f ms  max %7.3f ms\n", what, samples[samples.size() / 2] * 1e3,
+              samples[samples.size() * 9 / 10] * 1e3, samples.back() * 1e3);
+}
+
+void Seek(PlaybackEngine* engine, const std::string& folder) {
+  constexpr int kDaySeconds = 86400;
+  constexpr int kSeeks = 40;
+  const std::string path = folder + "/bench-24h.kmx";
+  std::vector<std::vector<unsigned char>> jpegs;
+  for (int i = 0; i < 8; ++i) jpegs.push_back(MakeJpeg(176, 144, i));
+  const Clock::time_point written = Clock::now();
+  if (!WriteRecording(path, jpegs, kDaySeconds, 1, 176, 144)) {
+    std::printf("cannot write %s\n", path.c_str());
+    return;
+  }
+  std::printf("\n24-hour recording, one 176x144 picture a second: %llu bytes, written in %.1f s\n",
+              static_cast<unsigned long long>(std::filesystem::file_size(path)),
+              std::chrono::duration<double>(Clock::now() - written).count());
+  std::mt19937 random(86400);
+  std::uniform_int_distribution<int> second(0, kDaySeconds - 1);
+  const int64_t start = dvr::kmx::MillisecondsOf(StartTime());
+  std::vector<double> engine_samples;
+  std::vector<double> lookup_samples;
+  for (int i = 0; i < kSeeks; ++i) {
+    const SYSTEMTIME target = dvr::kmx::TimeOfMilliseconds(start + int64_t{second(random)} * 1000);
+    ResetListener();
+    const Clock::time_point begin = Clock::now();
+    const int32_t offset = FindRangeStart(path, target);
+    const Clock::time_point found = Clock::now();
+    if (Open(engine, path, offset, 0) != 1) return;
+    {
+      std::unique_lock lock(listener.mutex);
+      listener.changed.wait(lock, [] { return listener.pictures > 0 || listener.ended; });
+    }
+    const Clock::time_point shown = Clock::now();
+    engine->ops->CloseFile(engine, 1);
+    lookup_samples.push_back(std::chrono::duration<double>(shown - begin).count());
+    engine_samples.push_back(std::chrono::duration<double>(shown - found).count());
+  }
+  PrintMilliseconds("engine: OpenFile at the offset to the first picture", engine_samples);
+  PrintMilliseconds("with the index read entry by entry to find the offset", lookup_samples);
+  std::filesystem::remove(path);
+  char index_path[dvr::kPathBuffer];
+  dvr::MakeIndexPath(path.c_str(), index_path);
+  std::filesystem::remove(index_path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    const char* value = argv[i + 1];
+    if (name == "--folder") options.folder = value;
+    if (name == "--width") options.width = std::atoi(value);
+    if (name == "--height") options.height = std::atoi(value);
+    if (name == "--seconds") options.seconds = std::atoi(value);
+    if (name == "--rate") options.rate = std::atoi(value);
+  }
+  PlaybackEngine* engine = ReferencePlaybackEngine_Create();
+  if (engine == nullptr || engine->ops->RegisterCallbacks(engine, &kEntryPoints) != 1) return 1;
+
+  std::vector<std::vector<unsigned char>> jpegs;
+  for (int i = 0; i < 16; ++i) jpegs.push_back(MakeJpeg(options.width, options.height, i));
+  const std::string path = options.folder + "/bench-pictures.kmx";
+  if (!WriteRecording(path, jpegs, options.seconds, options.rate, options.width, options.height)) {
+    std::printf("cannot write %s\n", path.c_str());
+    return 1;
+  }
+  std::printf("recording: %d s of %dx%d MJPEG at %d pictures a second, %zu bytes a picture on average\n",
+              options.seconds, options.width, options.height, options.rate,
+              static_cast<std::size_t>(std::filesystem::file_size(path)) /
+                  static_cast<std::size_t>(options.seconds * options.rate));
+
+  const double bare = BareDecodeCpuPerPicture(path, false);
+  const double bare_converted = BareDecodeCpuPerPicture(path, true);
+  std::printf("bare FFmpeg decode                    %8.3f ms CPU a picture\n", bare * 1e3);
+  std::printf("bare FFmpeg decode + BGRA conversion  %8.3f ms CPU a picture\n", bare_converted * 1e3);
+  const double bare_paced = BareDecodeCpuPerPicture(path, true, options.rate);
+  std::printf("the same, paced at %d pictures a second %6.3f ms CPU a picture\n", options.rate, bare_paced * 1e3);
+  for (const int step : {0, dvr::engine::kFastestStep}) {
+    int pictures = 0;
+    double wall = 0;
+    const double engine_cpu = EngineCpuPerPicture(engine, path, step, &pictures, &wall);
+    const double same_pace = step == 0 ? bare_paced : bare_converted;
+    std::printf("engine, step %d: %4d pictures in %6.2f s   %8.3f ms CPU a picture = %.2fx bare decode, %.2fx "
+                "decode + conversion at the same pace\n",
+                step, pictures, wall, engine_cpu * 1e3, engine_cpu / bare, engine_cpu / same_pace);
+  }
+  std::filesystem::remove(path);
+  char index_path[dvr::kPathBuffer];
+  dvr::MakeIndexPath(path.c_str(), index_path);
+  std::filesystem::remove(index_path);
+
+  Seek(engine, options.folder);
+  ReferencePlaybackEngine_Destroy(engine);
+  return 0;
+}
