@@ -87,6 +87,28 @@ DVR_EXPORT void SetVolumeCtrl(int on);
 /* 1 when the device of slot delivers sound; 0 for an empty slot. */
 DVR_EXPORT int bHasAudio(unsigned char slot);
 
+/* Reads a device's configuration: query type (low 8 bits) on the connection
+ * of slot (low 8 bits) into record, of the layout the type names
+ * (config_commands.h, device_config.h). target: a RemoteTarget for types 19,
+ * 20 and 25 (which may run on a slot without a connection), the address of
+ * a sequence number 1..4 for type 24, else not read. 1 on success, else 0,
+ * with the record as the parser left it. Blocks until the device answers. */
+DVR_EXPORT int GetDeviceConfig(int slot, int type, void* target, void* record);
+/* Changes a device's configuration: command type with its record. 1 on
+ * success, else 0. A record text holding "&", "#" or a control character
+ * fails the command without a request. After success the library mirrors a
+ * device title, recorder overlay settings and the connection user's new
+ * password into its own state. Blocks until the device answers. */
+DVR_EXPORT int SetDeviceConfig(int slot, int type, void* record);
+/* Serial PTZ command index command (template table) on channel (0 the
+ * device's own port, 1..16 a recorder channel) with speed as trailer.
+ * 0 for an empty slot, a connection not logged in or a channel outside 0..16. */
+DVR_EXPORT int SendPtzCommand(unsigned char slot, int channel, unsigned char command, unsigned char speed);
+/* A recorder key code: a channel switch when *select is nonzero and the
+ * device allows one, else the master serial command or the engine's
+ * recorder command. 0 for an empty slot or a connection not logged in. */
+DVR_EXPORT int SendDvrCommand(unsigned char slot, int command, int* select);
+
 DVR_EXPORT int fnStreamdesk(void);  /* 42 */
 DVR_EXPORT extern int nStreamdesk;  /* 0 */
 

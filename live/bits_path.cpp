@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/text.h"
+#include "devconfig/time_sync.h"
 #include "live/connection_table.h"
 #include "live/host_messages.h"
 #include "live/live_connection.h"
@@ -78,14 +79,15 @@ void TakeBits(unsigned slot, const LiveBits* bits) {
     extra.byte_16 = bits->byte_16;
   }
 
+  // The first frame after a StartRun (a login or a relogin) arms the time
+  // sync again: a device that was away may have lost its clock.
+  if (connection->first_frame.load() != 0) connection->time_sync_done.store(0);
   if (bits->time_flag != 0) {
     extra.frame_time = bits->frame_time;
-  } else {
+  } else if (connection->time_sync_done.exchange(1) == 0) {
     // A device whose frames carry no time gets its clock set from this
-    // computer once, by whoever first turns this flag on; the sync itself
-    // comes with the device-configuration code, so for now only the flag is
-    // kept.
-    connection->time_sync_done.store(1);
+    // computer, by whoever first turns the flag on.
+    devconfig::SyncDeviceTime(static_cast<uint8_t>(slot));
   }
 
   if (state.get_bits_image_handle != nullptr) {

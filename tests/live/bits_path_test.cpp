@@ -107,7 +107,7 @@ TEST_F(BitsPathTest, KindsWithoutBytesWaitForAnotherKindAndThenCarryItsBytes) {
   EXPECT_EQ(capturist_.BitsCount(slot), 6) << "StartRun sets the first-frame flag again";
 }
 
-TEST_F(BitsPathTest, AFrameWithoutTimeMarksTheTimeSync) {
+TEST_F(BitsPathTest, AFrameWithoutTimeStartsTheTimeSync) {
   const uint8_t slot = Running();
   TestBits bits;
   bits.ClearTime();
@@ -115,7 +115,9 @@ TEST_F(BitsPathTest, AFrameWithoutTimeMarksTheTimeSync) {
   EXPECT_EQ(Connection(slot)->time_sync_done.load(), 1);
   EXPECT_EQ(Extra(Last(slot)).frame_time.wYear, 0) << "no time passed on";
   EXPECT_EQ(capturist_.BitsCount(slot), 1) << "the frame goes on";
-  EXPECT_EQ(engine_.Count(EngineOperation::kHttpGet), 0);
+  // The sync asks for the network settings; the engine refuses, so it ends there.
+  ASSERT_EQ(engine_.Count(EngineOperation::kHttpGet), 1);
+  EXPECT_NE(engine_.LastCall(EngineOperation::kHttpGet)->url.find("category=Network.*"), std::string::npos);
 }
 
 TEST_F(BitsPathTest, FillsTheStreamStatusAndPostsItEveryTwoSeconds) {
