@@ -7,12 +7,15 @@
 //  - params_mutex: the fields of login_params that change after login
 //    (address, port and the option bytes), for readers on other threads;
 //  - block_mutex: connect_block, never held across a call out of the library;
-//  - motion_lock: the callbacks and the motion-copy settings; held by the
-//    picture path for the whole hand-over of a picture to the host, by
-//    SetMotionSettingSwitch, by StartRun when it changes a callback and by
-//    Logout to wait for a picture in progress. Recursive, so that the host's
-//    image callback may call those exports for its own connection without
-//    deadlocking. The picture path reads the overlay settings (the
+//  - callback_mutex: the two callback pairs; never held across a call out
+//    of the library, so StartRun swaps a pair without waiting for a picture
+//    in progress. The picture path copies the image callback once per
+//    picture and calls that copy;
+//  - motion_lock: the motion-copy settings; held by the picture path for the
+//    whole hand-over of a picture to the host, by SetMotionSettingSwitch and
+//    by Logout to wait for a picture in progress. Recursive, so that the
+//    host's image callback may call those exports for its own connection
+//    without deadlocking. The picture path reads the overlay settings (the
 //    TitleOverlay, and the title switch, position and camera title of
 //    login_params) under it, so code that changes them after login holds it.
 // The name and the extra records are set before the connection is
@@ -54,9 +57,15 @@ struct LiveConnection {
   std::atomic<int32_t> picture_width{0};
   std::atomic<int32_t> picture_height{0};
 
+  // Copies of the pairs, under callback_mutex.
+  DvrFrameCallbackPair ImageCallback() const;
+  void SetCallbacks(const DvrFrameCallbackPair* image, const DvrFrameCallbackPair* second);
+
+  mutable std::mutex callback_mutex;
+  DvrFrameCallbackPair image_callback{};   // callback_mutex
+  DvrFrameCallbackPair second_callback{};  // callback_mutex; kept, never called
+
   std::recursive_mutex motion_lock;
-  DvrFrameCallbackPair image_callback{};   // motion_lock
-  DvrFrameCallbackPair second_callback{};  // motion_lock; kept, never called
   bool motion_copy_on = false;             // motion_lock
   void* motion_buffer = nullptr;           // motion_lock
   HostEvent* motion_event = nullptr;       // motion_lock

@@ -37,7 +37,7 @@ BlockFacts RecordPictureSize(LiveConnection& connection, const LiveFrame& frame)
   return {block.device_type, block.picture_option};
 }
 
-void HandTestFrame(const LiveConnection& connection, unsigned slot, const LiveFrame& frame) {
+void HandTestFrame(const DvrFrameCallbackPair& callback, unsigned slot, const LiveFrame& frame) {
   TestFrame test_frame{};
   test_frame.slot = static_cast<uint8_t>(slot);
   test_frame.pixels = frame.pixels;
@@ -45,12 +45,11 @@ void HandTestFrame(const LiveConnection& connection, unsigned slot, const LiveFr
   test_frame.height = frame.height;
   test_frame.time_stamp = frame.time_stamp;
   DebugTrace("KMX_GetRawImage Func. Time Stamp=%d\n", frame.time_stamp);
-  const DvrFrameCallbackPair& callback = connection.image_callback;
   if (callback.function != nullptr) callback.function(callback.user, &test_frame);
 }
 
-void HandFrameRecord(const LiveState& state, LiveConnection& connection, unsigned slot, const LiveFrame& frame,
-                     const BlockFacts& block) {
+void HandFrameRecord(const LiveState& state, LiveConnection& connection, const DvrFrameCallbackPair& callback,
+                     unsigned slot, const LiveFrame& frame, const BlockFacts& block) {
   FrameRecord record{};
   record.source = kLivePictureSource;
   record.name = connection.name;
@@ -71,7 +70,6 @@ void HandFrameRecord(const LiveState& state, LiveConnection& connection, unsigne
   }
   record.frame_byte_108 = frame.byte_108;
   record.frame_byte_112 = frame.byte_112;
-  const DvrFrameCallbackPair& callback = connection.image_callback;
   callback.function(callback.user, &record);
 }
 
@@ -112,11 +110,12 @@ void TakePicture(unsigned slot, const LiveFrame* frame) {
   std::lock_guard motion(connection->motion_lock);
   if (connection->removed) return;
   const BlockFacts block = RecordPictureSize(*connection, *frame);
+  const DvrFrameCallbackPair callback = connection->ImageCallback();
   if (state.test_mode.load() != 0) {
-    HandTestFrame(*connection, slot, *frame);
+    HandTestFrame(callback, slot, *frame);
     return;
   }
-  if (connection->image_callback.function != nullptr) HandFrameRecord(state, *connection, slot, *frame, block);
+  if (callback.function != nullptr) HandFrameRecord(state, *connection, callback, slot, *frame, block);
   UpdatePictureStatus(*connection, *frame);
   PostPictureStatus(state, *connection, slot);
   if (!connection->motion_copy_on || connection->motion_buffer == nullptr) return;

@@ -1,7 +1,5 @@
 #include "live/start_run.h"
 
-#include <mutex>
-
 #include "live/connection_table.h"
 #include "live/engine_calls.h"
 #include "live/live_connection.h"
@@ -14,11 +12,7 @@ void StartRunConnection(unsigned slot, const DvrFrameCallbackPair* image_callbac
   const std::shared_ptr<LiveConnection> connection = FindConnection(slot);
   if (connection == nullptr) return;
   LiveState& state = *connection->state;
-  if (image_callback != nullptr || second_callback != nullptr) {
-    std::lock_guard lock(connection->motion_lock);
-    if (image_callback != nullptr) connection->image_callback = *image_callback;
-    if (second_callback != nullptr) connection->second_callback = *second_callback;
-  }
+  connection->SetCallbacks(image_callback, second_callback);
   state.picture_status_stopwatch.Restart();
   state.stream_status_stopwatch.Restart();
   if (connection->pending_display_command.exchange(0) != 0) {

@@ -7,8 +7,9 @@ namespace dvr::live {
 
 // Stores the callback pairs that are given (null keeps the current one),
 // restarts both status stopwatches, sends a pending display mode and sets the
-// connection running. Does nothing for an empty slot. Changing a callback
-// waits for a picture of the connection that the host is being handed.
+// connection running. Does nothing for an empty slot. A new callback never
+// waits for a picture in progress: that picture goes to the callback it
+// started with, every later one to the new callback.
 void StartRunConnection(unsigned slot, const DvrFrameCallbackPair* image_callback,
                         const DvrFrameCallbackPair* second_callback);
 
