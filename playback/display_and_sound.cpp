@@ -1,6 +1,7 @@
 #include "playback/display_and_sound.h"
 
 #include "common/debug_trace.h"
+#include "playback/audio_output.h"
 #include "playback/engine_calls.h"
 #include "playback/playback_state.h"
 
@@ -134,16 +135,8 @@ void SwitchAudio(uint8_t channel, int on, int remember) {
   library.audio_channel = 0;
 }
 
-void ApplyHostVolume(unsigned int volume) {
-  AudioPlayer* audio = Library().audio.get();
-  if (audio == nullptr) return;
-  audio->SetVolume(static_cast<uint16_t>(volume & 0xFFFFu));
-  audio->ApplyVolume();
-}
+void ApplyHostVolume(unsigned int volume) { ApplyAudioOutputVolume(static_cast<uint16_t>(volume & 0xFFFFu)); }
 
-void SetVolumeControl(int on) {
-  AudioPlayer* audio = Library().audio.get();
-  if (audio != nullptr) audio->SetVolumeControl(static_cast<uint32_t>(on));
-}
+void SetVolumeControl(int on) { SetAudioOutputVolumeControl(static_cast<uint32_t>(on)); }
 
 }  // namespace dvr::playback

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "capturist.h"
+#include "playback/audio_output.h"
 #include "playback/channel_records.h"
 #include "playback/host_messages.h"
 #include "playback/transport.h"
@@ -32,7 +33,7 @@ const PlaybackEntryPoints* EntryPointTable() { return &kEntryPoints; }
 
 int InitializeLibrary(void* database_module, PlaybackEngine* engine) {
   PlaybackLibrary& library = Library();
-  if (library.audio == nullptr) library.audio = std::make_unique<AudioPlayer>();
+  CreateAudioOutput();
   if (HostContext() != nullptr) return 1;
 
   auto context = std::make_unique<PlaybackContext>();
@@ -73,10 +74,7 @@ int CloseLibrary() {
     library.execute_sql = nullptr;
     library.audio_channel = 0;
   }
-  if (library.audio != nullptr) {
-    library.audio->ClosePlayer();
-    library.audio.reset();
-  }
+  DestroyAudioOutput();
   return 1;
 }
 

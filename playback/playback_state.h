@@ -15,13 +15,15 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 
-#include "common/audio_player.h"
 #include "dvr_records.h"
 #include "platform/module.h"
 #include "rewindle.h"
+
+namespace dvr {
+class AudioPlayer;
+}  // namespace dvr
 
 namespace dvr::playback {
 
@@ -61,7 +63,7 @@ struct PlaybackLibrary {
   platform::ModuleHandle companion = nullptr;
   int32_t audio_channel = 0;  // 0 or the channel whose sound is on
   int32_t audio_switch = 1;
-  std::unique_ptr<AudioPlayer> audio;
+  AudioPlayer* audio = nullptr;  // owned; see audio_output.h
   // Present between PlaybackDllInitail and PlaybackDllClose.
   std::atomic<PlaybackContext*> context{nullptr};
 };

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "playback/audio_output.h"
 #include "playback/playback_state.h"
 #include "tests/playback/playback_fixture.h"
 
@@ -127,13 +128,13 @@ TEST_F(DisplaySoundTest, AudioSwitchOffOpensFilesWithoutSound) {
 
 TEST_F(DisplaySoundTest, VolumeTakesTheLowSixteenBitsForBothSides) {
   SetAudioVolume(0xABCD1234u);
-  EXPECT_EQ(playback::Library().audio->Volume(), 0x12341234u);
+  EXPECT_EQ(playback::AudioOutputVolume(), 0x12341234u);
   SetVolumeCtrl(0);
   SetAudioVolume(0x00005555u);
-  EXPECT_EQ(playback::Library().audio->Volume(), 0x55555555u);
+  EXPECT_EQ(playback::AudioOutputVolume(), 0x55555555u);
   const int channel = AddChannel({"a.kmx"});
   ASSERT_EQ(PlaybackStart(channel, nullptr, nullptr, 0x10002222u, 1), 1);
-  EXPECT_EQ(playback::Library().audio->Volume(), 0x22222222u);
+  EXPECT_EQ(playback::AudioOutputVolume(), 0x22222222u);
 }
 
 }  // namespace

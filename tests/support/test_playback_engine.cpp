@@ -249,16 +249,21 @@ void TestPlaybackEngine::JoinEngineThreads() {
   for (std::thread& thread : threads) thread.join();
 }
 
-void TestPlaybackEngine::StartFeeding(uint8_t channel, const TestEngineFrame& frame) {
+void TestPlaybackEngine::StartFeeding(uint8_t channel, const TestEngineFrame& frame,
+                                      std::chrono::microseconds period) {
   std::lock_guard lock(threads_mutex_);
   stop_feeding_.store(false);
-  feeders_.emplace_back([this, channel, picture = frame] {
+  feeders_.emplace_back([this, channel, period, picture = frame] {
     EngineFrame delivered = picture.frame;
     delivered.pixels = picture.pixels.data();
     while (!stop_feeding_.load()) {
       delivered.play_time.wSecond = static_cast<uint16_t>((delivered.play_time.wSecond + 1) % kSecondsPerMinute);
       DeliverPicture(channel, delivered);
-      std::this_thread::yield();
+      if (period.count() > 0) {
+        std::this_thread::sleep_for(period);
+      } else {
+        std::this_thread::yield();
+      }
     }
   });
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -104,9 +105,10 @@ class TestPlaybackEngine {
   // --- Engine threads.
   void RunOnEngineThread(std::function<void()> work);
   void JoinEngineThreads();
-  // A thread that delivers frame for channel, with the play time's second
-  // moving on each time, until StopFeeding.
-  void StartFeeding(uint8_t channel, const TestEngineFrame& frame);
+  // A thread that delivers frame for channel every period (0: as fast as it
+  // can), with the play time's second moving on each time, until StopFeeding.
+  void StartFeeding(uint8_t channel, const TestEngineFrame& frame,
+                    std::chrono::microseconds period = std::chrono::microseconds(0));
   void StopFeeding();
   int64_t Delivered() const { return delivered_.load(); }
 
