@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "reference/devsim/authentication.h"
+#include "reference/devsim/cgi_requests.h"
+#include "reference/devsim/config_keys.h"
 #include "reference/devsim/engine_requests.h"
 
 namespace dvr::devsim {
@@ -45,7 +47,12 @@ SimulatedDevice::Impl::Impl(DeviceKind device_kind, DeviceOptions device_options
         options.width, options.height, options.jpeg_quality,
         [this, channel](int64_t tick, std::string* device_time) { return Compose(channel, tick, device_time); }));
   }
-  config.Set("General.DeviceTitle", options.name);
+  FillInitialConfig(kind, options.name, &config);
+  events.Add(EventKind::PowerOn, clock.Now(), 0, "Power on");
+}
+
+void SimulatedDevice::Impl::AddEventLocked(EventKind event, int channel, std::string_view text) {
+  events.Add(event, clock.Now(), channel, text);
 }
 
 SimulatedDevice::Impl::~Impl() {
@@ -74,7 +81,11 @@ bool SimulatedDevice::Impl::RestoreNetwork() {
   std::lock_guard lock(network_mutex_);
   if (server_.running()) return true;
   gate.Open();
-  if (server_.Start(port_)) return true;
+  if (server_.Start(port_)) {
+    std::lock_guard state_lock(mutex);
+    AddEventLocked(EventKind::NetworkRestored, 0, "Network restored");
+    return true;
+  }
   gate.Close();
   return false;
 }
@@ -117,12 +128,18 @@ void SimulatedDevice::Impl::Handle(HttpExchange& exchange) {
   RequestNotes notes;
   if (!outcome.caller) {
     entry["auth"] = "refused";
+    if (!outcome.user.empty()) {
+      std::lock_guard lock(mutex);
+      AddEventLocked(EventKind::LoginFailed, 0, "Login failed " + outcome.user);
+    }
   } else if (!LevelAllows(outcome.caller->level, RequiredLevel(request.path))) {
     entry["auth"] = "forbidden";
     exchange.ReplyText(MHD_HTTP_FORBIDDEN, kForbiddenBody);
   } else {
     entry["auth"] = "ok";
-    if (RequestHandler handler = FindRoute(request.path)) {
+    RequestHandler handler = FindRoute(request.path);
+    if (handler == nullptr) handler = FindCgi(request.path);
+    if (handler != nullptr) {
       handler(*this, exchange, *outcome.caller, notes);
     } else {
       exchange.ReplyText(MHD_HTTP_NOT_FOUND, "404 Not Found\n");

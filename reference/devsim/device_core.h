@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "reference/devsim/camera_lists.h"
 #include "reference/devsim/device_clock.h"
+#include "reference/devsim/event_log.h"
 #include "reference/devsim/http_server.h"
 #include "reference/devsim/key_value_store.h"
 #include "reference/devsim/network_gate.h"
@@ -30,6 +32,10 @@ struct RequestNotes {
   nlohmann::json extra = nlohmann::json::object();
 };
 
+// Answers one authenticated request; runs on the connection's thread.
+using RequestHandler = void (*)(SimulatedDevice::Impl& device, HttpExchange& exchange, const Caller& caller,
+                                RequestNotes& notes);
+
 struct SimulatedDevice::Impl {
   Impl(DeviceKind kind, DeviceOptions options);
   ~Impl();
@@ -42,12 +48,18 @@ struct SimulatedDevice::Impl {
   void Handle(HttpExchange& exchange);
 
   uint16_t port() const { return port_; }
+  std::string model() const {
+    if (!options.model.empty()) return options.model;
+    return kind == DeviceKind::Recorder ? "DR-0431T" : "SC-240";
+  }
   int channels() const { return kind == DeviceKind::Recorder ? kRecorderChannels : 1; }
   uint16_t type_code() const { return kind == DeviceKind::Recorder ? kRecorderTypeCode : kCameraTypeCode; }
   // The PTZ head a serial port drives: a camera's own (port 0), a recorder's channel 1..4; nullptr for none.
   PtzMotion* Head(int port);
   // The picture source of a channel (0..channels()); nullptr outside.
   PictureSource* Pictures(int channel);
+  // Adds to the device's event log at the device time; the caller holds mutex.
+  void AddEventLocked(EventKind kind, int channel, std::string_view text);
   void StreamOpened(const std::string& user);
   void StreamClosed(const std::string& user);
 
@@ -69,6 +81,8 @@ struct SimulatedDevice::Impl {
   int display_mode = 2;          // the engine's display mode: 0 nothing, 2 video, 3 video and sound
   int last_command_code = -1, last_command_value = -1;
   std::map<std::string, int> open_streams;  // user -> streams open
+  CameraLists lists;                        // a camera's presets and cruise sequences
+  EventLog events;
 
  private:
   std::vector<SceneTile> Compose(int channel, int64_t tick, std::string* device_time);

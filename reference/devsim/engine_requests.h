@@ -5,9 +5,6 @@
 
 namespace dvr::devsim {
 
-using RequestHandler = void (*)(SimulatedDevice::Impl& device, HttpExchange& exchange, const Caller& caller,
-                                RequestNotes& notes);
-
 void HandleDeviceInfo(SimulatedDevice::Impl& device, HttpExchange& exchange, const Caller& caller,
                       RequestNotes& notes);
 void HandleVideo(SimulatedDevice::Impl& device, HttpExchange& exchange, const Caller& caller, RequestNotes& notes);

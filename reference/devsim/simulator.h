@@ -32,6 +32,7 @@ struct DeviceUser {
   std::string name;
   std::string password;
   UserLevel level = UserLevel::Supervisor;
+  std::string lifetime = "INFINITE";  // "1 MIN", "5 MIN", "10 MIN", "1 HOUR", "1 DAY" or "INFINITE"
 };
 
 inline constexpr int kRecorderChannels = 4;
@@ -42,7 +43,8 @@ struct DeviceOptions {
   std::string name;             // empty: "Recorder<n>" / "Camera<n>" by order of adding
   uint16_t port = 0;            // 0: any free port (read it back with port())
   AuthScheme auth = AuthScheme::Basic;
-  std::vector<DeviceUser> users = {{"admin", "admin", UserLevel::Supervisor}};
+  std::vector<DeviceUser> users = {{"admin", "admin", UserLevel::Supervisor, "INFINITE"}};
+  std::string model;            // the model name Login.cgi reports; empty: "DR-0431T" / "SC-240"
   int width = 352;              // picture size of every channel, pixels
   int height = 288;
   int frame_rate = 25;          // pictures a second, 1..60
