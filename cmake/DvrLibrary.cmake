@@ -2,6 +2,13 @@
 # Builds one of the three shared libraries. Every symbol is hidden except the
 # names listed in the export file (one name a line), which a linker version
 # script makes the library's whole dynamic symbol table.
+#
+# The three libraries a host links or loads carry a versioned soname
+# (libStreamdesk.so.1 naming libStreamdesk.so.1.0.0); the plain .so name that
+# a host passes to dlopen stays beside them as a link. The libraries loaded by
+# file name as plug-ins (the companion library, the engines) keep one plain name.
+set(DVR_HOST_LIBRARIES Streamdesk Rewindle Keepbook)
+set(DVR_LIBRARY_SOVERSION 1)
 function(dvr_add_deliverable name)
   cmake_parse_arguments(ARG "" "EXPORTS" "SOURCES;LIBRARIES" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
@@ -23,4 +30,7 @@ function(dvr_add_deliverable name)
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${script})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
   target_link_libraries(${name} PUBLIC dvr_headers)
+  if(name IN_LIST DVR_HOST_LIBRARIES)
+    set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${DVR_LIBRARY_SOVERSION})
+  endif()
 endfunction()
