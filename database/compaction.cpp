@@ -1,12 +1,18 @@
 #include "database/compaction.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
 
 #include "database/connection.h"
 #include "platform/files.h"
 
 namespace keepbook {
 namespace {
+
+// The files SQLite keeps beside a database in write-ahead-log mode.
+constexpr const char* kLogSuffixes[] = {"-wal", "-shm"};
 
 // A number the connection's main database reports through a PRAGMA; 0 when
 // it gives none.
@@ -15,30 +21,67 @@ int64_t PragmaNumber(Connection& connection, const char* pragma) {
   return count.Step() == SQLITE_ROW ? sqlite3_column_int64(count.handle(), 0) : 0;
 }
 
-// Exports source into the new scratch file; false when anything fails. The
-// connection is closed on return, so the source file is free to replace.
-bool ExportInto(const std::string& source, const std::string& scratch, const std::string& password) {
-  // May create, so that ATTACH can make the scratch file; the source itself
-  // is opened only when it is an existing, non-empty file.
-  std::unique_ptr<Connection> connection = Connection::Open(source, password, Connection::Files::kMayCreate);
-  if (!connection || PragmaNumber(*connection, "PRAGMA page_count") == 0) return false;
-  // A file without free pages is compact already; copying it would only
-  // cost time.
-  if (PragmaNumber(*connection, "PRAGMA freelist_count") == 0) return false;
+std::optional<std::filesystem::perms> Permissions(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error) return std::nullopt;
+  return status.permissions() & std::filesystem::perms::mask;
+}
+
+// Makes the scratch file, empty, with the permissions given: the copy that
+// replaces the source takes them over. False when it exists already or
+// cannot be made.
+bool MakeScratch(const std::string& scratch, std::filesystem::perms permissions) {
+  std::FILE* file = std::fopen(scratch.c_str(), "wx");
+  if (file == nullptr) return false;
+  std::error_code error;
+  std::filesystem::permissions(scratch, permissions, std::filesystem::perm_options::replace, error);
+  if (std::fclose(file) == 0 && !error) return true;
+  platform::DeleteFile(scratch.c_str());
+  return false;
+}
+
+// Exports the connection's database into the empty scratch file; false when
+// anything fails.
+bool ExportInto(Connection& connection, const std::string& scratch) {
   // Without a KEY clause the attached file is keyed with the main
   // database's password, and SQLCipher derives its key only once.
-  if (!connection->Execute("ATTACH DATABASE ? AS keepbook_compaction", {std::string_view(scratch)})) return false;
-  const bool exported = connection->Execute("SELECT sqlcipher_export('keepbook_compaction')");
-  const bool detached = connection->Execute("DETACH DATABASE keepbook_compaction");
+  if (!connection.Execute("ATTACH DATABASE ? AS keepbook_compaction", {std::string_view(scratch)})) return false;
+  const bool exported = connection.Execute("SELECT sqlcipher_export('keepbook_compaction')");
+  const bool detached = connection.Execute("DETACH DATABASE keepbook_compaction");
   return exported && detached;
+}
+
+// True when no write-ahead log or shared-memory file lies beside the
+// database: every commit is in the file itself and no other connection uses
+// it, so the file may be replaced.
+bool StandsAlone(const std::string& database) {
+  std::error_code error;
+  for (const char* suffix : kLogSuffixes) {
+    if (std::filesystem::exists(database + suffix, error) || error) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 void CompactDatabase(const std::string& source, const std::string& scratch, const std::string& password) {
-  if (platform::FileExists(scratch.c_str()) || !platform::FileExists(source.c_str())) return;
-  const bool made = ExportInto(source, scratch, password) && platform::FileExists(scratch.c_str());
-  if (made) platform::CopyFile(scratch.c_str(), source.c_str());
+  if (platform::FileExists(scratch.c_str())) return;
+  std::unique_ptr<Connection> connection = Connection::Open(source, password);
+  // A file without free pages is compact already; copying it would only
+  // cost time.
+  if (!connection || PragmaNumber(*connection, "PRAGMA page_count") == 0 ||
+      PragmaNumber(*connection, "PRAGMA freelist_count") == 0) {
+    return;
+  }
+  const std::optional<std::filesystem::perms> permissions = Permissions(source);
+  if (!permissions || !MakeScratch(scratch, *permissions)) return;
+  const bool exported = ExportInto(*connection, scratch);
+  // Closing checkpoints the source's log into it; the log and its index go
+  // away with the last connection. Any that remain belong to a connection
+  // elsewhere, and the file is not replaced under it.
+  connection.reset();
+  if (exported && StandsAlone(source) && StandsAlone(scratch)) platform::CopyFile(scratch.c_str(), source.c_str());
   platform::DeleteFile(scratch.c_str());
 }
 

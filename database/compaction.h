@@ -12,11 +12,15 @@ inline constexpr const char* kScratchFileName = "DvrData3.mdb";
 
 // Compacts source through scratch. The copy replaces the source in one
 // atomic step (written beside it, then renamed over it), so the database is
-// never lost on the way; the scratch file is removed afterwards. A scratch
-// file that exists before the pass (left by an earlier run) is neither read
-// nor removed, and the pass does not run. On any failure (a wrong password,
-// a file that is no database) the source is as it was and no scratch file
-// of this pass remains.
+// never lost on the way; it keeps the source's permissions, and the scratch
+// file is removed afterwards. The source is replaced only when no
+// write-ahead log or shared-memory file of it remains once the pass has
+// closed it (another connection still uses it otherwise), so no log of the
+// old file is ever left beside the new one. A scratch file that exists
+// before the pass (left by an earlier run) is neither read nor removed, and
+// the pass does not run. On any failure (a wrong password, a file that is
+// no database) the source is as it was and no scratch file of this pass
+// remains.
 void CompactDatabase(const std::string& source, const std::string& scratch, const std::string& password);
 
 }  // namespace keepbook

@@ -1,5 +1,7 @@
 #include "database/connection.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <filesystem>
 
@@ -76,12 +78,11 @@ bool StatementRun::RunToEnd() {
   return result == SQLITE_DONE;
 }
 
-std::unique_ptr<Connection> Connection::Open(const std::string& path, const std::string& password, Files files) {
+std::unique_ptr<Connection> Connection::Open(const std::string& path, const std::string& password) {
   if (!IsDatabaseFile(path)) return nullptr;
   sqlite3* handle = nullptr;
-  const int flags =
-      SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (files == Files::kMayCreate ? SQLITE_OPEN_CREATE : 0);
-  if (sqlite3_open_v2(PlainFileName(path).c_str(), &handle, flags, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(PlainFileName(path).c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+      SQLITE_OK) {
     sqlite3_close(handle);
     return nullptr;
   }
@@ -102,7 +103,18 @@ Connection::Connection(sqlite3* handle) : handle_(handle) {
 
 Connection::~Connection() {
   for (auto& [text, statement] : cache_) sqlite3_finalize(statement);
+  sqlite3_wal_checkpoint_v2(handle_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   sqlite3_close(handle_);
+}
+
+bool Connection::UseWriteAheadLog() {
+  bool switched = false;
+  {
+    StatementRun mode = Cached("PRAGMA journal_mode = WAL");
+    const unsigned char* now = mode.Step() == SQLITE_ROW ? sqlite3_column_text(mode.handle(), 0) : nullptr;
+    switched = now != nullptr && strcasecmp(reinterpret_cast<const char*>(now), "wal") == 0;
+  }
+  return Execute("PRAGMA synchronous = NORMAL") && switched;
 }
 
 StatementRun Connection::Cached(std::string_view statement, const std::vector<BoundValue>& parameters) {

@@ -62,24 +62,26 @@ class StatementRun {
 
 class Connection {
  public:
-  // How a connection treats missing files. ATTACH opens its file with the
-  // flags of the main database, so only a connection that may create files
-  // can attach a new one.
-  enum class Files { kExistingOnly, kMayCreate };
-
   // Opens the database file at path keyed with password and proves it
   // usable: the library in use is SQLCipher ("PRAGMA cipher_version"
   // answers) and a first read succeeds (a wrong key shows only there); the
   // busy time-out is in force before that read. path must name an existing,
   // non-empty regular file, and nothing else is opened (not "", ":memory:"
-  // or a URI). nullptr otherwise. Files governs only the databases attached
-  // later.
-  static std::unique_ptr<Connection> Open(const std::string& path, const std::string& password,
-                                          Files files = Files::kExistingOnly);
+  // or a URI). nullptr otherwise. No file is ever created, not even by a
+  // later ATTACH.
+  static std::unique_ptr<Connection> Open(const std::string& path, const std::string& password);
+  // Checkpoints the write-ahead log into the file (and empties it) before
+  // closing, so that the file alone holds every commit.
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
+  // Switches the file to the write-ahead log (kept in the file) and this
+  // connection to synchronous NORMAL: a commit survives a killed process and
+  // the file stays consistent after a power loss, and a commit does not
+  // wait for the disk. False when the file stays in its journal mode; it is
+  // usable all the same.
+  bool UseWriteAheadLog();
   // A statement of the library's own, prepared once and kept for the life of
   // the connection. Invalid when it cannot be prepared.
   StatementRun Cached(std::string_view statement, const std::vector<BoundValue>& parameters = {});

@@ -36,6 +36,9 @@ void Initialise(const char* folder, const char* database) {
   CompactDatabase(prefix + state.database_path, prefix + kScratchFileName, password);
   state.connection = Connection::Open(state.database_path, password);
   if (!state.connection) return;
+  // A file that cannot switch (another connection holds it in its journal
+  // mode) is used in the mode it has.
+  state.connection->UseWriteAheadLog();
   state.cursor = std::make_unique<TableCursor>();
   {
     std::lock_guard<std::mutex> lock(state.guard);

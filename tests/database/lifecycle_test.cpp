@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -195,6 +196,21 @@ TEST_F(Lifecycle, SecondInitialiseKeepsTheFirstDatabaseEvenNamingAnother) {
   ASSERT_EQ(DBAddRecord(KEEPBOOK_LOG_LOGIN, "10.0.0.5"), 1);
   EXPECT_EQ(RawDatabase(database_path()).QueryValue("SELECT count(*) FROM log"), "1");
   EXPECT_EQ(RawDatabase(other_database).QueryValue("SELECT count(*) FROM log"), "0");
+}
+
+TEST_F(Lifecycle, WritesGoToTheWriteAheadLogAndCloseLeavesThemInTheFileAlone) {
+  Initialise();
+  for (const char* address : {"10.0.0.1", "10.0.0.2", "10.0.0.3"}) ASSERT_EQ(DBAddRecord(KEEPBOOK_LOG_LOGIN, address), 1);
+  EXPECT_EQ(RawDatabase(database_path()).QueryValue("PRAGMA journal_mode"), "wal");
+  EXPECT_TRUE(std::filesystem::exists(database_path() + "-wal"));
+  DBDllClose();
+  for (const char* suffix : {"-wal", "-shm"}) {
+    EXPECT_FALSE(std::filesystem::exists(database_path() + suffix)) << suffix << " left beside the database";
+  }
+  // The file alone, without anything that lay beside it, holds every row.
+  const std::string alone = folder_.File("Alone.mdb");
+  std::filesystem::copy_file(database_path(), alone);
+  EXPECT_EQ(RawDatabase(alone).QueryValue("SELECT group_concat(IP) FROM log"), "10.0.0.1,10.0.0.2,10.0.0.3");
 }
 
 TEST_F(Lifecycle, CloseWithoutInitialiseAndCloseTwiceDoNothing) {

@@ -2,6 +2,7 @@
 // scratch file that cannot be written. Each leaves the library in the state
 // it must be in, with every committed row still in the file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,7 +28,17 @@ constexpr const char kOtherPassword[] = "not-the-build-default";
 constexpr std::chrono::seconds kLockHeld{2};
 constexpr std::chrono::milliseconds kLockPoll{20};
 constexpr std::chrono::seconds kLockTakenWithin{10};
+constexpr int kFillerRows = 300;
+constexpr std::size_t kFillerText = 1000;
+constexpr int kKeptRows = 5;
 const std::vector<std::string> kCommittedAddresses = {"10.5.5.1", "10.5.5.2", "10.5.5.3"};
+
+// The file's inode: a replaced file has a new one.
+ino_t Inode(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status.st_ino;
+}
 
 class StartupFault : public KeepbookSystemTest {
  protected:
@@ -134,6 +145,58 @@ TEST_F(StartupFault, MissingFileIsNeitherCreatedNorOpened) {
   MakeDatabase(placement_.database);
   Initialise();
   EXPECT_TRUE(DatabaseIsOpen());
+}
+
+// Another process has the database open in write-ahead-log mode, with
+// commits still in its log, when the library starts: the compaction must not
+// replace the file under it (the log would be left beside a file it does not
+// belong to), and every row stays readable by both.
+TEST_F(StartupFault, DatabaseInUseElsewhereIsNotReplaced) {
+  if (SqlcipherProgram().empty()) {
+    GTEST_SKIP() << "the sqlcipher program is needed to hold the database open";
+  }
+  {
+    // Free pages, so that the compaction would run.
+    RawDatabase raw(placement_.database);
+    ASSERT_TRUE(raw.Execute("BEGIN"));
+    for (int row = 0; row < kFillerRows; ++row) {
+      ASSERT_TRUE(raw.Execute("INSERT INTO recordtime (id, IP) VALUES (?, ?)",
+                              {std::to_string(row), std::string(kFillerText, 'x')}));
+    }
+    ASSERT_TRUE(raw.Execute("DELETE FROM recordtime WHERE id >= ?", {std::to_string(kKeptRows)}));
+    ASSERT_TRUE(raw.Execute("COMMIT"));
+  }
+  const std::string shared_memory = placement_.database + "-shm";
+  ChildProcess other;
+  ASSERT_TRUE(other.Start({SqlcipherProgram(), "-batch", "-bail", placement_.database}));
+  ASSERT_TRUE(other.Write(".timeout 5000\nPRAGMA key = '" + DefaultPassword() +
+                          "';\nPRAGMA journal_mode = WAL;\nPRAGMA wal_autocheckpoint = 0;\n"
+                          "INSERT INTO recordtime (id, IP) VALUES (1000, 'other'), (1001, 'other');\n"));
+  const auto give_up = std::chrono::steady_clock::now() + kLockTakenWithin;
+  while (!std::filesystem::exists(shared_memory) ||
+         RawDatabase(placement_.database).QueryValue("SELECT count(*) FROM recordtime WHERE IP = 'other'") != "2") {
+    if (std::chrono::steady_clock::now() > give_up) {
+      other.CloseInput();
+      FAIL() << "the sqlcipher program did not write: " << other.ReadAll();
+    }
+    std::this_thread::sleep_for(kLockPoll);
+  }
+  const ino_t inode = Inode(placement_.database);
+  const std::uintmax_t size = std::filesystem::file_size(placement_.database);
+
+  Initialise();
+  EXPECT_TRUE(DatabaseIsOpen());
+  EXPECT_EQ(keepbook_->DBOpenTable("SELECT * FROM recordtime"), kKeptRows + 2);
+  keepbook_->DBDllClose();
+  EXPECT_FALSE(std::filesystem::exists(placement_.scratch_path));
+  EXPECT_EQ(std::filesystem::file_size(placement_.database), size) << "the file was compacted under the other process";
+  EXPECT_EQ(Inode(placement_.database), inode) << "the file was replaced under the other process";
+
+  ASSERT_TRUE(other.Write("SELECT count(*) FROM recordtime;\nPRAGMA integrity_check;\n"));
+  other.CloseInput();
+  const std::string output = other.ReadAll();
+  EXPECT_EQ(other.Wait(), 0) << output;
+  EXPECT_EQ(SplitLines(output), (std::vector<std::string>{"wal", "0", std::to_string(kKeptRows + 2), "ok"}));
 }
 
 TEST_F(StartupFault, UnwritableScratchFileOnlySkipsTheCompaction) {
