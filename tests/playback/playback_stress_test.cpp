@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/playback/playback_fixture.h"
+#include "tests/support/gate.h"
 
 namespace dvr::test {
 namespace {
@@ -137,6 +139,49 @@ TEST_F(PlaybackStressTest, SixteenChannelsUnderHostChanges) {
   EXPECT_EQ(counts.frames.load(), frames) << "no picture reaches the host after the close";
   EXPECT_EQ(counts.reports.load(), reports);
   EXPECT_EQ(counts.wrong_channel.load(), 0);
+}
+
+// A picture whose host callback is held while the host releases the channel.
+struct HeldPicture {
+  Gate gate;
+  std::string title;
+};
+
+void HoldFrame(uintptr_t user, const void* record) {
+  auto* held = reinterpret_cast<HeldPicture*>(user);
+  held->gate.Pass();
+  held->title = static_cast<const FrameRecord*>(record)->name;  // the channel's own title
+}
+
+TEST_F(PlaybackTest, ReleasingAChannelWaitsForItsPictureCallback) {
+  HeldPicture held;
+  const DvrFrameCallbackPair pair{&HoldFrame, reinterpret_cast<uintptr_t>(&held)};
+  PlaybackSetCallback(&pair);
+  const int channel = StartChannel({"a.kmx"});
+  std::strcpy(Record(channel)->title, "Held");
+  const TestEngineFrame picture;
+  engine_.RunOnEngineThread([&] { engine_.DeliverPicture(static_cast<uint8_t>(channel), picture.frame); });
+  ASSERT_TRUE(held.gate.WaitForArrivals(1));
+
+  std::atomic<bool> stopped{false};
+  std::thread host([&] {
+    PlaybackStop(channel, 1);
+    stopped.store(true);
+  });
+  // The host has closed the file and is about to free the channel.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (engine_.Count(PlaybackOperation::kCloseFile, channel) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(engine_.Count(PlaybackOperation::kCloseFile, channel), 1);
+  EXPECT_FALSE(stopped.load()) << "the record must outlive the callback";
+  held.gate.Open();
+  host.join();
+  engine_.JoinEngineThreads();
+  EXPECT_TRUE(stopped.load());
+  EXPECT_EQ(held.title, "Held");
+  EXPECT_EQ(engine_.DeliverPicture(static_cast<uint8_t>(channel), picture.frame), 0);
+  EXPECT_EQ(held.gate.departures(), 1) << "no picture reaches the released channel";
 }
 
 }  // namespace
