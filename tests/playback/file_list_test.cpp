@@ -172,6 +172,16 @@ TEST_F(FileListTest, IsFileInListMatchesEntriesThatBeginThePath) {
   EXPECT_EQ(PlaybackIsFileInList(nullptr), 0);
 }
 
+TEST_F(FileListTest, IsFileInListReachesChannelsAboveAReleasedOne) {
+  AddChannel({"a.kmx"});
+  const int released = AddChannel({"b.kmx"});
+  AddChannel({"c.kmx"});
+  PlaybackStop(released, 1);
+  EXPECT_EQ(PlaybackGetCount(), 2);
+  EXPECT_EQ(PlaybackIsFileInList(Path("c.kmx").c_str()), 1);
+  EXPECT_EQ(PlaybackIsFileInList(Path("b.kmx").c_str()), 0);
+}
+
 TEST_F(FileListTest, FilesWithSoundClaimTheAudioOnlyWhenAllowed) {
   const int first = StartChannel({"a.kmx"}, kStreamWithSound);
   auto open = engine_.LastCall(Op::kOpenFile, first);
