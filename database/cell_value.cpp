@@ -9,7 +9,9 @@
 namespace keepbook {
 namespace {
 
-enum class DeclaredType { kUnknown, kBoolean, kDateTime };
+// kNone: a result column that is no table column (an expression, an
+// aggregate); kUnknown: a declared type the stored value tells enough of.
+enum class DeclaredType { kNone, kUnknown, kBoolean, kDateTime };
 
 struct DeclaredTypeName {
   const char* name;
@@ -24,7 +26,7 @@ constexpr std::array<DeclaredTypeName, 2> kDeclaredTypes = {{
 
 DeclaredType DeclaredTypeOf(sqlite3_stmt* statement, int column) {
   const char* declared = sqlite3_column_decltype(statement, column);
-  if (declared == nullptr) return DeclaredType::kUnknown;
+  if (declared == nullptr) return DeclaredType::kNone;
   for (const DeclaredTypeName& entry : kDeclaredTypes) {
     if (strcasecmp(declared, entry.name) == 0) return entry.type;
   }
@@ -74,6 +76,15 @@ CellValue ReadCell(sqlite3_stmt* statement, int column) {
                        ? CellKind::kDateTime
                        : CellKind::kOther;
       return value;
+    case DeclaredType::kNone:
+      // No declared type to go by: the value's own form counts, and a text
+      // in the stored date-time form is a date-time (max(StartTime),
+      // coalesce(EndTime, StartTime)).
+      if (stored == SQLITE_TEXT && ParseStoredDateTimeText(ColumnText(statement, column), &value.time)) {
+        value.kind = CellKind::kDateTime;
+        return value;
+      }
+      break;
     case DeclaredType::kUnknown:
       break;
   }

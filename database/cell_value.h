@@ -1,7 +1,9 @@
 // One value of a result row, with the kind the table cursor's readers go by.
 // The kind comes from the column's declared type in the schema where the
 // stored value alone cannot tell (yes/no columns hold 0/1, date-times hold
-// text), else from the stored value.
+// text), else from the stored value; a computed column, which has no
+// declared type, that yields a text in the stored date-time form gives a
+// date-time.
 #pragma once
 
 #include <sqlite3.h>
@@ -18,7 +20,7 @@ enum class CellKind {
   kInteger,   // a whole number
   kBoolean,   // a BOOLEAN column's 0 (no) or other number (yes)
   kText,      // a text, byte for byte
-  kDateTime,  // a DATETIME column's text that names a date-time
+  kDateTime,  // a DATETIME column's text that names a date-time, or such a computed text
   kOther,     // a real number, a blob, or a value that does not fit its declared type
 };
 

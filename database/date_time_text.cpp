@@ -9,7 +9,6 @@
 namespace keepbook {
 namespace {
 
-
 // "YYYY-MM-DD HH:MM:SS" and its date part.
 constexpr std::size_t kDateTimeTextLength = 19;
 constexpr std::size_t kDateTextLength = 10;
@@ -90,6 +89,10 @@ bool ParseDateTimeText(std::string_view text, SYSTEMTIME* time) {
   if (!calendar) return false;
   *time = *calendar;
   return true;
+}
+
+bool ParseStoredDateTimeText(std::string_view text, SYSTEMTIME* time) {
+  return text.size() == kDateTimeTextLength && ParseDateTimeText(text, time);
 }
 
 }  // namespace keepbook

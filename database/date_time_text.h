@@ -18,5 +18,8 @@ std::optional<std::string> DateTimeText(const SYSTEMTIME& time);
 // Reads "YYYY-MM-DD HH:MM:SS" or the date alone "YYYY-MM-DD" (midnight);
 // the day of week is filled, milliseconds are 0. False for anything else.
 bool ParseDateTimeText(std::string_view text, SYSTEMTIME* time);
+// The same for the full "YYYY-MM-DD HH:MM:SS" form only, the form every
+// date-time is stored in.
+bool ParseStoredDateTimeText(std::string_view text, SYSTEMTIME* time);
 
 }  // namespace keepbook

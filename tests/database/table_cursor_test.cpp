@@ -178,6 +178,47 @@ TEST_F(TableCursor, ColumnsWithoutADeclaredTypeGoByTheirValue) {
   EXPECT_STREQ(text.data(), "xb");
 }
 
+// Computed columns have no declared type: a text in the stored date-time
+// form is a date-time, anything else goes by its value.
+TEST_F(TableCursor, ComputedDateTimesReadAsDateTimes) {
+  struct ComputedQuery {
+    const char* statement;
+    std::vector<ReaderCase> cases;
+  };
+  const std::array<ComputedQuery, 2> kQueries = {{
+      {"SELECT max(LogTime) AS latest, min(LogTime) AS earliest, max(ID) AS top, max(IP) AS address, "
+       "max(StartTime) AS latest_start FROM downloadlog",
+       {
+           {"Time", "latest", 1, "2024-02-29 13:05:00 dow 4 ms 0"},
+           {"Str", "latest", 0, "untouched"},
+           {"Time", "earliest", 0, "untouched"},  // "2024-02-29" is not the stored form
+           {"Str", "earliest", 1, "2024-02-29"},
+           {"Int", "top", 1, "2"},
+           {"Time", "top", 0, "untouched"},
+           {"Str", "address", 1, "text"},
+           {"Time", "latest_start", 0, "untouched"},
+           {"Str", "latest_start", 1, "not a date"},
+       }},
+      {"SELECT coalesce(StartTime, LogTime) AS started, substr(LogTime, 1, 10) AS day FROM downloadlog WHERE ID = 1",
+       {
+           {"Time", "started", 1, "2024-02-29 13:05:00 dow 4 ms 0"},
+           {"Str", "started", 0, "untouched"},
+           {"Str", "day", 1, "2024-02-29"},
+           {"Time", "day", 0, "untouched"},
+       }},
+  }};
+  for (const ComputedQuery& query : kQueries) {
+    SCOPED_TRACE(query.statement);
+    ASSERT_EQ(DBOpenTable(query.statement), 1);
+    for (const ReaderCase& reader : query.cases) {
+      int result = -2;
+      const std::string output = Read(reader, &result);
+      EXPECT_EQ(result, reader.result) << reader.reader << " " << reader.column;
+      EXPECT_EQ(output, reader.output) << reader.reader << " " << reader.column;
+    }
+  }
+}
+
 TEST_F(TableCursor, PlayPositionCallClosesTheCursor) {
   ASSERT_EQ(DBOpenTable("SELECT * FROM log"), 3);
   SYSTEMTIME position{};
