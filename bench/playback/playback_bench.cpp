@@ -1,6 +1,7 @@
 // Two costs of Rewindle. KMXPB_GetRawImage per picture of a displayed channel
-// whose play time moves on every 25th picture (the host's callbacks are
-// empty, so the figure is the library's own); and FindRangeOffsets over a
+// whose play time moves on every 25th picture, on one channel and on 16
+// channels fed from 16 threads (the host's callbacks are empty, so the
+// figure is the library's own); and FindRangeOffsets over a
 // 24-hour index of one entry a second (86 400 entries, the range end past
 // the last entry so that the whole file is read), against a plain buffered
 // read of the same file with stdio.
@@ -33,15 +34,13 @@ void EmptyStatusCallback(uintptr_t, int32_t, int32_t, const void*) {}
 
 const SYSTEMTIME kDayStart = MakeTime(2024, 3, 9, 0, 0, 0);
 
-// The library started with one displayed channel playing a recording whose
+// The library started with 16 displayed channels playing a recording whose
 // index covers a day.
 struct PlaybackSession {
   dvr::test::TemporaryFolder folder;
   dvr::test::TestPlaybackEngine engine;
   std::string recording = folder.File("day.kmx");
   std::string index = folder.File("day.idx");
-  int channel = 0;
-
   PlaybackSession() {
     dvr::test::WriteRecording(recording, dvr::test::kStreamWithoutSound);
     dvr::test::WriteIndex(index, dvr::test::IndexEverySecond(kDayStart, kIndexEntries));
@@ -51,9 +50,12 @@ struct PlaybackSession {
     const DvrPlayStatusCallbackPair status{&EmptyStatusCallback, 0};
     PlaybackSetCallback(&frames);
     PlaybackSetPlayCallback(&status);
-    PlaybackChannel* record = PlaybackInitial(1, &channel, REWINDLE_KIND_RECORD_LOG, 0);
-    std::strcpy(record->first_node->path, recording.c_str());
-    PlaybackStart(channel, nullptr, nullptr, 0, 1);
+    for (int count = 0; count < REWINDLE_FILE_CHANNELS; ++count) {
+      int channel = 0;
+      PlaybackChannel* record = PlaybackInitial(1, &channel, REWINDLE_KIND_RECORD_LOG, 0);
+      std::strcpy(record->first_node->path, recording.c_str());
+      PlaybackStart(channel, nullptr, nullptr, 0, 1);
+    }
   }
   ~PlaybackSession() { PlaybackDllClose(); }
 };
@@ -63,8 +65,10 @@ PlaybackSession& Session() {
   return session;
 }
 
+// Each thread feeds a channel of its own.
 void BM_GetRawImage(benchmark::State& state) {
-  PlaybackSession& session = Session();
+  Session();
+  const auto channel = static_cast<unsigned char>(1 + state.thread_index() % REWINDLE_FILE_CHANNELS);
   dvr::test::TestEngineFrame picture;
   EngineFrame frame = picture.frame;
   frame.pixels = picture.pixels.data();
@@ -76,12 +80,11 @@ void BM_GetRawImage(benchmark::State& state) {
       frame.play_time.wSecond = static_cast<uint16_t>((frame.play_time.wSecond + 1) % 60);
       frame.picture_time.wSecond = frame.play_time.wSecond;
     }
-    benchmark::DoNotOptimize(KMXPB_GetRawImage(static_cast<unsigned char>(session.channel),
-                                               reinterpret_cast<long>(&frame), 0));
+    benchmark::DoNotOptimize(KMXPB_GetRawImage(channel, reinterpret_cast<long>(&frame), 0));
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_GetRawImage);
+BENCHMARK(BM_GetRawImage)->Threads(1)->Threads(REWINDLE_FILE_CHANNELS)->UseRealTime();
 
 void BM_FindRangeOffsets(benchmark::State& state) {
   PlaybackSession& session = Session();
