@@ -10,8 +10,6 @@ namespace dvr::devsim {
 
 namespace {
 
-constexpr int kFieldOfViewPan = 600;   // pan units across the picture at the widest zoom
-constexpr int kFieldOfViewTilt = 450;
 constexpr int kZoomStep = 100;         // zoom units a click-to-centre zoom moves
 constexpr std::string_view kCalibrationSteps[] = {"start", "storage", "exit"};
 constexpr std::size_t kPresetNameLimit = 15;

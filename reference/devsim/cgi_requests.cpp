@@ -17,6 +17,7 @@ constexpr CgiRoute kCgiRoutes[] = {
     {"Login.cgi", &HandleLoginCgi},     {"Firmware.cgi", &HandleFirmwareCgi},   {"Time.cgi", &HandleTimeCgi},
     {"NetworkBk.cgi", &HandleNetworkBkCgi}, {"Image.cgi", &HandleImageCgi},     {"Log.cgi", &HandleLogCgi},
     {"PTZ.cgi", &HandlePtzCgi},         {"Preset.cgi", &HandlePresetCgi},       {"Cruise.cgi", &HandleCruiseCgi},
+    {"Serial.cgi", &HandleSerialCgi},
 };
 
 }  // namespace

@@ -24,6 +24,7 @@ void HandleAudioChannel(SimulatedDevice::Impl&, HttpExchange&, const Caller&, Re
 void HandleLogCgi(SimulatedDevice::Impl&, HttpExchange&, const Caller&, RequestNotes&);
 void HandlePtzCgi(SimulatedDevice::Impl&, HttpExchange&, const Caller&, RequestNotes&);
 void HandlePresetCgi(SimulatedDevice::Impl&, HttpExchange&, const Caller&, RequestNotes&);
+void HandleSerialCgi(SimulatedDevice::Impl&, HttpExchange&, const Caller&, RequestNotes&);
 void HandleCruiseCgi(SimulatedDevice::Impl&, HttpExchange&, const Caller&, RequestNotes&);
 
 }  // namespace dvr::devsim

@@ -18,6 +18,10 @@ struct PtzRange {
 
 inline constexpr PtzRange kPtzRange{};
 
+// The pan and tilt units the picture spans, for turning a point of the picture into a move.
+inline constexpr int kFieldOfViewPan = 600;
+inline constexpr int kFieldOfViewTilt = 450;
+
 // Units a second in each axis; the sign gives the direction.
 struct PtzVelocity {
   int pan = 0, tilt = 0, zoom = 0, focus = 0;
