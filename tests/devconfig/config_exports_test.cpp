@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "config_commands.h"
 #include "devconfig/time_sync.h"
 #include "device_config.h"
@@ -21,6 +22,11 @@ namespace {
 
 constexpr const char* kBase = "http://10.1.2.3:8080/cgi-bin/";
 constexpr const char* kOkReply = "0\nOK\n";
+constexpr const char* kPresetLines =
+    "Camera.Preset.Count=3\n"
+    "Camera.Preset.P1.No=5\nCamera.Preset.P1.Name=Five\n"
+    "Camera.Preset.P2.No=2\nCamera.Preset.P2.Name=Two\n"
+    "Camera.Preset.P3.No=9\nCamera.Preset.P3.Name=Nine\n";
 
 class ConfigExportsTest : public LiveTest {
  protected:
@@ -28,6 +34,7 @@ class ConfigExportsTest : public LiveTest {
     engine_.SetHttpGetHook([this](int32_t, const std::string&, const std::string& url, char* reply, int32_t* length) {
       std::string text = kOkReply;
       if (url.find("category=Network.*") != std::string::npos) text += network_lines_;
+      if (url.find("category=*") != std::string::npos) text += kPresetLines;
       if (url.find("PwdGrp.cgi?action=get&param=max_user") != std::string::npos) text += "max_user=8\n";
       if (url.find("PwdGrp.cgi?action=list") != std::string::npos) text += "ann.Level=USER\n";
       if (rejected_ != nullptr && url.find(rejected_) != std::string::npos) text = "0\n";
@@ -86,7 +93,8 @@ TEST_F(ConfigExportsTest, ChannelTitlesAndDisplayItemsMirrorIntoTheOverlay) {
   config->dvr.date_format = 5;  // not sent, but mirrored
   for (int n = 0; n < 4; ++n) {
     config->dvr.camera_channels[n].item_mask = DVR_CAMERA_ITEM_TITLE;
-    std::snprintf(config->dvr.camera_channels[n].title, DVR_SETTINGS_TEXT_FIELD, "Channel title number %d", n + 1);
+    const std::string title = "Channel title number " + std::to_string(n + 1);
+    CopyText(config->dvr.camera_channels[n].title, sizeof config->dvr.camera_channels[n].title, title.c_str());
   }
   ASSERT_EQ(SetDeviceConfig(slot, 1, config.get()), 1);
   const TitleOverlay& overlay = *Connection(slot)->title_overlay;
@@ -119,6 +127,22 @@ TEST_F(ConfigExportsTest, QueriesOnEmptySlotsAndTheUserListInTwoSteps) {
   EXPECT_EQ(GetDeviceConfig(9, 25, &target, login.get()), 1);
   EXPECT_EQ(engine_.LastCall(EngineOperation::kHttpGet)->url, "http://192.168.0.7:81/cgi-bin/guest/Login.cgi?");
   EXPECT_EQ(engine_.LastCall(EngineOperation::kHttpGet)->slot, 9);
+}
+
+TEST_F(ConfigExportsTest, PresetsOfACameraComeBackInOrderButNotThoseOfASubtype) {
+  const uint8_t camera = LoginDevice({.device_type = kTitledCameraType});
+  auto config = std::make_unique<DeviceConfig>();
+  ASSERT_EQ(GetDeviceConfig(camera, 1, nullptr, config.get()), 1);
+  ASSERT_EQ(config->camera.preset_count, 3);
+  EXPECT_EQ(config->camera.presets[0].number, 2);
+  EXPECT_EQ(config->camera.presets[1].number, 5);
+  EXPECT_STREQ(config->camera.presets[1].name, "Five");
+  EXPECT_EQ(config->camera.presets[2].number, 9);
+
+  const uint8_t subtype = LoginDevice({.device_type = 22, .address = "10.1.2.9"});
+  auto as_received = std::make_unique<DeviceConfig>();
+  ASSERT_EQ(GetDeviceConfig(subtype, 1, nullptr, as_received.get()), 1);
+  EXPECT_EQ(as_received->camera.presets[0].number, 5);
 }
 
 TEST_F(ConfigExportsTest, TheNewPasswordOfTheConnectionsUserIsKept) {
