@@ -2,6 +2,7 @@
 // failure links folded into a complete transition table.
 #include "devconfig/key_matcher.h"
 
+#include <cstdint>
 #include <deque>
 #include <stdexcept>
 
@@ -66,6 +67,12 @@ KeyMatcher::KeyMatcher(std::span<const std::string_view> keys) {
         queue.push_back(edge);
       }
     }
+  }
+
+  // Rows instead of state numbers, and the output mark, for the scan.
+  if (static_cast<uint64_t>(state_count) * class_count_ > kRowMask) throw std::length_error("too many key states");
+  for (uint32_t& next : transitions_) {
+    next = (next * class_count_) | (output_[next] != kNone ? kOutputFlag : 0);
   }
 }
 

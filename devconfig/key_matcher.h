@@ -23,11 +23,12 @@ class KeyMatcher {
   // of their end, the longer first among those ending together.
   template <typename Visit>
   void ForEachMatch(std::string_view text, Visit&& visit) const {
-    uint32_t state = 0;
+    const uint32_t* const transitions = transitions_.data();
+    uint32_t entry = 0;  // the current state's row, with kOutputFlag when a key ends there
     for (std::size_t position = 0; position < text.size(); ++position) {
-      const uint8_t byte_class = byte_class_[static_cast<uint8_t>(text[position])];
-      state = transitions_[state * class_count_ + byte_class];
-      for (uint32_t found = output_[state]; found != kNone; found = next_output_[found]) {
+      entry = transitions[(entry & kRowMask) + byte_class_[static_cast<uint8_t>(text[position])]];
+      if ((entry & kOutputFlag) == 0) [[likely]] continue;
+      for (uint32_t found = output_[(entry & kRowMask) / class_count_]; found != kNone; found = next_output_[found]) {
         const uint32_t key = key_at_[found];
         visit(key, position + 1 - key_length_[key]);
       }
@@ -38,10 +39,14 @@ class KeyMatcher {
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
+  static constexpr uint32_t kOutputFlag = 0x80000000u;
+  static constexpr uint32_t kRowMask = ~kOutputFlag;
 
   uint8_t byte_class_[256] = {};
   uint32_t class_count_ = 1;
-  std::vector<uint32_t> transitions_;      // state * class_count_ + class -> state
+  // state * class_count_ + class -> the next state's row (next * class_count_),
+  // with kOutputFlag when some key ends in the next state.
+  std::vector<uint32_t> transitions_;
   std::vector<uint32_t> output_;           // state -> itself or its nearest suffix state where a key ends, or kNone
   std::vector<uint32_t> next_output_;      // state -> the nearest proper suffix state where a key ends, or kNone
   std::vector<uint32_t> key_at_;           // state -> index of the key ending there
