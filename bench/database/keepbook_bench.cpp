@@ -6,11 +6,17 @@
 //     a plain SQLCipher program doing the same reads, file checks and
 //     updates in one transaction (and, apart, the plain compaction pass);
 //   - DBAddRecord rows per second beside one prepared INSERT run directly
-//     with the durability settings the library's database carries.
+//     with the durability settings the library's database carries, from one
+//     thread, and from 16 threads at once with the 99th percentile of one
+//     call's latency.
 // Goals: start-up within 2x of the plain loop and linear in the rows; at
-// least half the raw insert rate.
+// least half the raw insert rate; with 16 writers a call's 99th percentile
+// under 2 ms.
 //
-//   keepbook_bench [recordlog rows ...]
+//   keepbook_bench [--library PATH] [--inserts-only] [recordlog rows ...]
+//
+// --library measures another build of the library (the same exports), for
+// a before-and-after figure on one machine.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -45,6 +51,9 @@ constexpr int kDatabaseVersion = 4;
 constexpr double kStartupGoal = 2.0;
 constexpr int kStartupRepetitions = 2;
 constexpr double kInsertGoal = 0.5;
+constexpr int kConcurrentWriters = 16;
+constexpr int kConcurrentRowsPerWriter = 500;
+constexpr double kLatencyGoalMilliseconds = 2.0;
 
 double Seconds(const std::function<bool()>& work, bool* ok) {
   const auto start = std::chrono::steady_clock::now();
@@ -165,15 +174,23 @@ void PrintStartup(const std::vector<StartupFigures>& all) {
   }
 }
 
-// Alternates batches of the library's and the raw inserts so that both meet
-// the same state of the disk; prints the rates of the totals.
-bool MeasureInserts(const dvr::test::KeepbookExports& keepbook, const std::string& base, const std::string& password) {
+// A database from the schema without rows, in base, that the insert
+// measurements copy; nullopt (and the reason on stderr) when it cannot be
+// built.
+std::optional<std::string> EmptyDatabase(const std::string& base, const std::string& password) {
   const std::string empty = base + "/empty.mdb";
   std::string error;
   if (!tools::BuildDatabase(kSchemaPath, empty, kDatabaseVersion, password, &error)) {
     std::fprintf(stderr, "cannot build %s: %s\n", empty.c_str(), error.c_str());
-    return false;
+    return std::nullopt;
   }
+  return empty;
+}
+
+// Alternates batches of the library's and the raw inserts so that both meet
+// the same state of the disk; prints the rates of the totals.
+bool MeasureInserts(const dvr::test::KeepbookExports& keepbook, const std::string& base, const std::string& empty,
+                    const std::string& password) {
   const auto library_copy = PlacedCopy(empty, base + "/insert-library");
   const auto raw_copy = PlacedCopy(empty, base + "/insert-raw");
   if (!library_copy || !raw_copy) {
@@ -199,7 +216,7 @@ bool MeasureInserts(const dvr::test::KeepbookExports& keepbook, const std::strin
   keepbook.DBDllClose();
   std::printf(
       "\nDBAddRecord against a raw prepared INSERT, one commit per row, journal_mode %s (as stored in the\n"
-      "library's database), synchronous %d (SQLCipher's default) (goal: at least %.0f%% of the raw rate)\n",
+      "library's database), synchronous %d (as the library sets it) (goal: at least %.0f%% of the raw rate)\n",
       durability->journal_mode.c_str(), durability->synchronous, kInsertGoal * 100);
   std::printf("%10s %18s %18s %7s\n", "rows", "DBAddRecord rows/s", "raw INSERT rows/s", "ratio");
   const int rows = kInsertBatch * kInsertBatches;
@@ -211,21 +228,71 @@ bool MeasureInserts(const dvr::test::KeepbookExports& keepbook, const std::strin
   return true;
 }
 
+void PrintConcurrent(const char* name, const dvr::bench::ConcurrentFigures& figures) {
+  std::printf("%-18s %8d %12.0f %12.3f %12.3f %s\n", name, figures.rows, figures.rows / figures.seconds,
+              figures.p99_milliseconds, figures.max_milliseconds, figures.ok ? "" : "(rows failed)");
+}
+
+// kConcurrentWriters threads writing at once, through the library and
+// through one raw connection with the same settings, each on a fresh copy.
+bool MeasureConcurrentInserts(const dvr::test::KeepbookExports& keepbook, const std::string& base,
+                              const std::string& empty, const std::string& password) {
+  const auto library_copy = PlacedCopy(empty, base + "/concurrent-library");
+  const auto raw_copy = PlacedCopy(empty, base + "/concurrent-raw");
+  if (!library_copy || !raw_copy) {
+    return false;
+  }
+  keepbook.DBDllInitial(library_copy->folder.c_str(), library_copy->database.c_str());
+  const dvr::bench::ConcurrentFigures library =
+      dvr::bench::LibraryConcurrentInserts(keepbook, kConcurrentWriters, kConcurrentRowsPerWriter);
+  const std::optional<dvr::bench::Durability> durability =
+      dvr::bench::StoredDurability(library_copy->database, password);
+  keepbook.DBDllClose();
+  if (!durability) {
+    std::fprintf(stderr, "%s cannot be read\n", library_copy->database.c_str());
+    return false;
+  }
+  dvr::bench::RawInserter raw_inserter(raw_copy->database, password, *durability);
+  if (!raw_inserter.ok()) {
+    return false;
+  }
+  const dvr::bench::ConcurrentFigures raw = raw_inserter.ConcurrentInserts(kConcurrentWriters, kConcurrentRowsPerWriter);
+  std::printf(
+      "\n%d threads writing at once, one commit per row, journal_mode %s, synchronous %d\n"
+      "(goal: the 99th percentile of one DBAddRecord under %.0f ms)\n",
+      kConcurrentWriters, durability->journal_mode.c_str(), durability->synchronous, kLatencyGoalMilliseconds);
+  std::printf("%-18s %8s %12s %12s %12s\n", "", "rows", "rows/s", "p99 ms", "max ms");
+  PrintConcurrent("DBAddRecord", library);
+  PrintConcurrent("raw INSERT", raw);
+  std::printf("raw INSERT rate / DBAddRecord rate: %.2fx\n", (raw.rows / raw.seconds) / (library.rows / library.seconds));
+  return library.ok && raw.ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string library_path = kLibraryPath;
+  bool inserts_only = false;
   std::vector<int> sizes;
   for (int argument = 1; argument < argc; ++argument) {
-    sizes.push_back(std::atoi(argv[argument]));
+    const std::string text = argv[argument];
+    if (text == "--library" && argument + 1 < argc) {
+      library_path = argv[++argument];
+    } else if (text == "--inserts-only") {
+      inserts_only = true;
+    } else {
+      sizes.push_back(std::atoi(argv[argument]));
+    }
   }
-  if (sizes.empty()) {
+  if (sizes.empty() && !inserts_only) {
     sizes = kDefaultRecordRows;
   }
-  const dvr::test::KeepbookHost host(kLibraryPath);
+  const dvr::test::KeepbookHost host(library_path);
   if (!host.ok()) {
     std::fprintf(stderr, "%s\n", host.error().c_str());
     return 1;
   }
+  std::printf("library: %s\n\n", library_path.c_str());
   std::string base = (std::filesystem::temp_directory_path() / "keepbook-bench-XXXXXX").string();
   if (mkdtemp(base.data()) == nullptr) {
     std::fprintf(stderr, "cannot make a temporary folder\n");
@@ -243,8 +310,12 @@ int main(int argc, char** argv) {
     }
     startup.push_back(figures);
   }
-  PrintStartup(startup);
-  ok = MeasureInserts(host.exports(), base, password) && ok;
+  if (!startup.empty()) {
+    PrintStartup(startup);
+  }
+  const std::optional<std::string> empty = EmptyDatabase(base, password);
+  ok = empty && MeasureInserts(host.exports(), base, *empty, password) && ok;
+  ok = empty && MeasureConcurrentInserts(host.exports(), base, *empty, password) && ok;
   std::error_code ignored;
   std::filesystem::remove_all(base, ignored);
   return ok ? 0 : 1;
