@@ -147,9 +147,13 @@ void ChannelPlayer::PlayPaced(Direction direction, int factor, uint64_t serial) 
       WaitUntil(Clock::now() + kGrowthPoll, serial);
       return;
     }
+    // The last picture before the bound is shown even when it was late.
+    if (skipped_ && !DeliverPicture()) return Break();
+    skipped_ = false;
     return ReachBound(direction, serial);
   }
   idle_ = {};
+  skipped_ = false;
   if (frame_.frame.info.kind == kmx::kSound) return DeliverSound(direction, factor);
   if (Skippable(direction)) return;
 
@@ -163,7 +167,10 @@ void ChannelPlayer::PlayPaced(Direction direction, int factor, uint64_t serial) 
   }
   last_time_ = time;
   if (now > due_ + kRebaseLateness) due_ = now;
-  if (factor > 1 && now > due_ + kSkipLateness && frame_.frame.info.coding == kmx::kCodingMjpeg) return;
+  if (factor > 1 && now > due_ + kSkipLateness && frame_.frame.info.coding == kmx::kCodingMjpeg) {
+    skipped_ = true;
+    return;
+  }
   if (WaitUntil(due_, serial)) {
     // A new command: this picture is read again under it.
     cursor_.Unread();
@@ -211,7 +218,11 @@ bool ChannelPlayer::DeliverPicture() {
   record.values[kValueKind] = info.kind;
   record.values[kValueCoding] = info.coding;
   if (entry_points_.KMXPB_GetRawImage != nullptr) {
+    // Time the library holds the call (it slows the fastest steps on purpose)
+    // moves the timetable on, so that it does not count as lateness.
+    const Clock::time_point called = Clock::now();
     entry_points_.KMXPB_GetRawImage(static_cast<unsigned char>(channel_), reinterpret_cast<long>(&record), 0);
+    due_ += Clock::now() - called;
   }
   return true;
 }

@@ -92,6 +92,7 @@ class ChannelPlayer {
   uint64_t paced_serial_ = UINT64_MAX;
   Direction decoded_direction_ = Direction::Forward;
   Clock::duration idle_{};       // waited at the end of a growing file
+  bool skipped_ = false;         // the last picture read was passed over
 };
 
 }  // namespace dvr::engine

@@ -7,13 +7,10 @@
 #include "live_records.h"
 #include "reference/capturist/kmx_format.h"
 #include "reference/playback_engine/engine_records.h"
+#include "tests/reference/recording_support/recording_support.h"
 
 namespace dvr::test {
 namespace {
-
-constexpr int kBytesPerPixel = 4;
-constexpr int kBright = 200;
-constexpr int kOpaque = 255;
 
 struct ListenerState {
   std::mutex mutex;
@@ -33,18 +30,6 @@ ListenerState& State() {
   return state;
 }
 
-// The first column of the middle row whose pixel is bright in all three
-// colours (and opaque), or -1.
-int FindBar(const EngineFrame& frame) {
-  const auto* pixels = static_cast<const unsigned char*>(frame.pixels);
-  const int row = frame.height / 2;
-  for (int x = 0; x < frame.width; ++x) {
-    const unsigned char* pixel = pixels + (static_cast<std::ptrdiff_t>(row) * frame.width + x) * kBytesPerPixel;
-    if (pixel[0] > kBright && pixel[1] > kBright && pixel[2] > kBright && pixel[3] == kOpaque) return x;
-  }
-  return -1;
-}
-
 int TakePictureEntry(unsigned char channel, long frame, long) {
   EngineListener::Get().TakePicture(channel, reinterpret_cast<const void*>(frame));
   return 0;
@@ -61,8 +46,6 @@ int TakeEventEntry(long source, long code, long data, long) {
 }
 
 }  // namespace
-
-int BarOf(int number, int width) { return (number * 7) % width; }
 
 EngineListener& EngineListener::Get() {
   static EngineListener listener;
@@ -149,7 +132,7 @@ void EngineListener::TakePicture(unsigned char channel, const void* frame_addres
   picture.width = frame.width;
   picture.height = frame.height;
   picture.has_pixels = frame.pixels != nullptr;
-  if (picture.has_pixels) picture.bar = FindBar(frame);
+  if (picture.has_pixels) picture.bar = FindBar(frame.pixels, frame.width, frame.height);
   picture.position = frame.values[engine::kValuePosition];
   picture.progress = frame.progress;
   Gate* gate = nullptr;

@@ -58,7 +58,4 @@ class EngineListener {
   void TakeEvent(long source, long code, long data);
 };
 
-// The frame number the bar of MakeJpeg(width, ..) stands for, from its column.
-int BarOf(int number, int width);
-
 }  // namespace dvr::test

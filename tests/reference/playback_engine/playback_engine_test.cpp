@@ -53,7 +53,8 @@ class PlaybackEngineTest : public ::testing::Test {
 
   // OpenFile with the open parameters a playback library builds.
   int Open(const std::string& path, bool reset = true, int32_t range_start = 0, int32_t range_end = 0,
-           bool backward = false, int speed_step = 0, bool sound = false, int channel = kChannel) {
+           bool backward = false, int speed_step = 0, bool sound = false, int channel = kChannel,
+           bool being_recorded = false) {
     OpenParams params{};
     std::snprintf(params.path, sizeof params.path, "%s", path.c_str());
     params.range_start_offset = range_start;
@@ -61,6 +62,7 @@ class PlaybackEngineTest : public ::testing::Test {
     params.sound = sound ? 1 : 2;
     params.backward = backward ? 1 : 0;
     params.speed_step = static_cast<uint8_t>(speed_step);
+    params.being_recorded = being_recorded ? 1 : 0;
     params.one = 1;
     int32_t channel_and_reset[2] = {channel, reset ? 1 : 0};
     return engine_->ops->OpenFile(engine_, channel_and_reset, &params, 0, 0);
@@ -274,6 +276,25 @@ TEST_F(PlaybackEngineTest, SoundComesOnlyWhenAskedForAtNormalSpeed) {
   EXPECT_LE(listener_.AudioBlocks(), 1);
 }
 
+// A file still being recorded is followed as it grows; its end is reported
+// once nothing new has come for a while.
+TEST_F(PlaybackEngineTest, FollowsAFileBeingRecorded) {
+  kmx::RecordingFileWriter writer;
+  ASSERT_TRUE(writer.Create(recording_.path, {}));
+  const auto append = [&](int first, int count) {
+    for (int i = first; i < first + count; ++i) ASSERT_TRUE(AppendPicture(writer, recording_, i));
+  };
+  append(0, 5);
+  ASSERT_EQ(Open(recording_.path, true, 0, 0, false, 0, false, kChannel, true), 1);
+  ASSERT_TRUE(listener_.WaitForPictures(5));
+  EXPECT_TRUE(listener_.Events().empty());
+  append(5, 5);
+  writer.Finish();
+  ASSERT_TRUE(listener_.WaitForPictures(10));
+  EXPECT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
+  EXPECT_EQ(Numbers(), Range(0, 10));
+}
+
 TEST_F(PlaybackEngineTest, AHiddenChannelReportsPicturesWithoutPixels) {
   WriteRecording(recording_);
   Gate gate;
@@ -423,13 +444,7 @@ TEST_F(PlaybackEngineTest, AKilledRecordingPlaysEveryFinishedSecond) {
     kmx::RecordingFileWriter writer;
     if (!writer.Create(recording_.path, {})) _exit(1);
     for (int i = 0;; ++i) {
-      const std::vector<unsigned char> jpeg = MakeJpeg(recording_.width, recording_.height, i);
-      kmx::FrameInfo frame;
-      frame.length = static_cast<uint32_t>(jpeg.size());
-      frame.kind = kmx::kKeyPicture;
-      frame.coding = kmx::kCodingMjpeg;
-      frame.time = PictureTime(recording_, i);
-      writer.Append(frame, jpeg.data());
+      AppendPicture(writer, recording_, i);
       char byte = 1;
       if (write(ticks[1], &byte, 1) != 1 || read(goes[0], &byte, 1) != 1) _exit(1);
     }

@@ -24,9 +24,23 @@ constexpr std::size_t kSoundBlockBytes = 320;  // 40 ms at 8000 samples a second
 
 }  // namespace
 
+int BarOf(int number, int width) { return (number * 7) % width; }
+
+int FindBar(const void* pixels, int width, int height) {
+  constexpr int kBytesPerPixel = 4;
+  constexpr int kBright = 200;
+  const auto* bytes = static_cast<const unsigned char*>(pixels);
+  const int row = height / 2;
+  for (int x = 0; x < width; ++x) {
+    const unsigned char* pixel = bytes + (static_cast<std::ptrdiff_t>(row) * width + x) * kBytesPerPixel;
+    if (pixel[0] > kBright && pixel[1] > kBright && pixel[2] > kBright) return x;
+  }
+  return -1;
+}
+
 std::vector<unsigned char> MakeJpeg(int width, int height, int number) {
   std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height * 3));
-  const int bar = (number * 7) % width;
+  const int bar = BarOf(number, width);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       unsigned char* pixel = &pixels[static_cast<std::size_t>((y * width + x) * 3)];
@@ -94,6 +108,20 @@ SYSTEMTIME PictureTime(const SyntheticRecording& recording, int number) {
   return TimeAfter(recording.start, static_cast<int64_t>(number) * kMilliseconds / recording.frames_per_second);
 }
 
+bool AppendPicture(kmx::RecordingFileWriter& writer, const SyntheticRecording& recording, int number) {
+  const std::vector<unsigned char> jpeg = MakeJpeg(recording.width, recording.height, number);
+  kmx::FrameInfo frame;
+  frame.length = static_cast<uint32_t>(jpeg.size());
+  frame.kind = kmx::kKeyPicture;
+  frame.coding = kmx::kCodingMjpeg;
+  frame.device_channel = 1;
+  frame.width = static_cast<uint16_t>(recording.width);
+  frame.height = static_cast<uint16_t>(recording.height);
+  frame.time = PictureTime(recording, number);
+  frame.time_stamp = static_cast<uint32_t>(kmx::MillisecondsOf(frame.time) - kmx::MillisecondsOf(recording.start));
+  return writer.Append(frame, jpeg.data());
+}
+
 void WriteRecording(const SyntheticRecording& recording) {
   kmx::RecordingFileWriter writer;
   kmx::RecordingSummary summary;
@@ -104,22 +132,13 @@ void WriteRecording(const SyntheticRecording& recording) {
   const std::vector<unsigned char> sound(kSoundBlockBytes, 0x00);
   const int pictures = recording.seconds * recording.frames_per_second;
   for (int i = 0; i < pictures; ++i) {
-    const std::vector<unsigned char> jpeg = MakeJpeg(recording.width, recording.height, i);
-    kmx::FrameInfo frame;
-    frame.length = static_cast<uint32_t>(jpeg.size());
-    frame.kind = kmx::kKeyPicture;
-    frame.coding = kmx::kCodingMjpeg;
-    frame.device_channel = 1;
-    frame.width = static_cast<uint16_t>(recording.width);
-    frame.height = static_cast<uint16_t>(recording.height);
-    frame.time = PictureTime(recording, i);
-    frame.time_stamp = static_cast<uint32_t>(kmx::MillisecondsOf(frame.time) - kmx::MillisecondsOf(recording.start));
-    if (!writer.Append(frame, jpeg.data())) throw std::runtime_error("cannot append");
+    if (!AppendPicture(writer, recording, i)) throw std::runtime_error("cannot append");
     if (!recording.sound) continue;
-    kmx::FrameInfo block = frame;
+    kmx::FrameInfo block;
+    block.time = PictureTime(recording, i);
+    block.device_channel = 1;
     block.kind = kmx::kSound;
     block.coding = kmx::kCodingMuLaw;
-    block.width = block.height = 0;
     block.length = static_cast<uint32_t>(sound.size());
     if (!writer.Append(block, sound.data())) throw std::runtime_error("cannot append sound");
   }

@@ -13,6 +13,7 @@
 #include "dvr_types.h"
 #include "reference/capturist/capturist_control.h"
 #include "reference/capturist/frame_reader.h"
+#include "reference/capturist/recording_file_writer.h"
 #include "tests/support/loaded_module.h"
 
 namespace dvr::test {
@@ -20,6 +21,11 @@ namespace dvr::test {
 // A width × height JPEG whose picture depends on number (a bar moves with
 // it), so that pictures of different numbers differ.
 std::vector<unsigned char> MakeJpeg(int width, int height, int number);
+// The column where the bright bar of MakeJpeg(width, .., number) starts.
+int BarOf(int number, int width);
+// The first column of the middle row of 4-byte (B, G, R, A) pixels that is
+// bright in all three colours, as the bar decodes; -1 when none is.
+int FindBar(const void* pixels, int width, int height);
 // The time milliseconds after start.
 SYSTEMTIME TimeAfter(const SYSTEMTIME& start, int64_t milliseconds);
 
@@ -64,6 +70,8 @@ struct SyntheticRecording {
   bool sound = false;
 };
 void WriteRecording(const SyntheticRecording& recording);
+// Appends picture number of the recording (its JPEG, size and time) to writer.
+bool AppendPicture(kmx::RecordingFileWriter& writer, const SyntheticRecording& recording, int number);
 // The time of picture number i of the recording.
 SYSTEMTIME PictureTime(const SyntheticRecording& recording, int number);
 

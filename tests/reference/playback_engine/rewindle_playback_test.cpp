@@ -1,0 +1,432 @@
+// Recordings played end to end as a host plays them: libRewindle.so loaded
+// with dlopen beside the reference libCapturist.so, the reference playback
+// engine, and the host's answers to the library's messages. The host sees
+// the pictures in order with their times, moves on to the next file at the
+// end of one, rewinds back into the previous one, steps single frames and
+// plays a time range.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/recording_files.h"
+#include "keepbook.h"
+#include "reference/capturist/kmx_format.h"
+#include "reference/playback_engine/reference_playback_engine.h"
+#include "rewindle.h"
+#include "tests/database/fixture/database_fixture.h"
+#include "tests/reference/recording_support/recording_support.h"
+#include "tests/support/loaded_module.h"
+#include "tests/support/gate.h"
+#include "tests/support/make_system_time.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/test_host_window.h"
+
+namespace dvr::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kPlaybackMessage = REWINDLE_MSG_PLAYBACK;
+
+struct RewindleExports {
+  decltype(&::PlaybackDllInitail) initialize = nullptr;
+  decltype(&::PlaybackDllClose) close = nullptr;
+  decltype(&::RegMsgHwnd) register_window = nullptr;
+  decltype(&::PlaybackSetCallback) set_callback = nullptr;
+  decltype(&::PlaybackSetPlayCallback) set_play_callback = nullptr;
+  decltype(&::PlaybackInitial) allocate = nullptr;
+  decltype(&::PlaybackStart) start = nullptr;
+  decltype(&::PlaybackPlay) play = nullptr;
+  decltype(&::PlaybackPause) pause = nullptr;
+  decltype(&::PlaybackFast) fast = nullptr;
+  decltype(&::PlaybackRewind) rewind = nullptr;
+  decltype(&::PlaybackStop) stop = nullptr;
+  decltype(&::PlaybackGetStatus) get_status = nullptr;
+  decltype(&::PlaybackHandleError) handle_error = nullptr;
+};
+
+// What the host's callbacks saw: the bar of every picture, and the file and
+// picture time of every status change.
+struct HostView {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<int> bars;
+  std::vector<std::pair<std::string, int64_t>> statuses;
+  Gate* gate = nullptr;
+  int pass = 0;
+};
+
+HostView& View() {
+  static HostView view;
+  return view;
+}
+
+void OnFrame(uintptr_t, const void* address) {
+  FrameRecord record;
+  std::memcpy(&record, address, sizeof record);
+  Gate* gate = nullptr;
+  {
+    std::lock_guard lock(View().mutex);
+    View().bars.push_back(record.pixels != nullptr ? FindBar(record.pixels, record.width, record.height) : -1);
+    if (static_cast<int>(View().bars.size()) > View().pass) gate = View().gate;
+  }
+  View().changed.notify_all();
+  if (gate != nullptr) gate->Pass();
+}
+
+void OnStatus(uintptr_t, int32_t, int32_t code, const void* address) {
+  if (code != REWINDLE_STATUS_CHANGED) return;
+  PlayInfo info;
+  std::memcpy(&info, address, sizeof info);
+  std::lock_guard lock(View().mutex);
+  // A status comes when the second changes: the time counts to the second.
+  SYSTEMTIME second = info.picture_time;
+  second.wMilliseconds = 0;
+  View().statuses.emplace_back(fs::path(info.name).filename().string(), kmx::MillisecondsOf(second));
+}
+
+class RewindlePlaybackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    {
+      std::lock_guard lock(View().mutex);
+      View().bars.clear();
+      View().statuses.clear();
+      View().gate = nullptr;
+    }
+    fs::copy_file(DVR_TEST_REWINDLE_PATH, install_.File("libRewindle.so"));
+    fs::copy_file(DVR_TEST_REFERENCE_CAPTURIST_PATH, install_.File("libCapturist.so"));
+    rewindle_ = dlopen(install_.File("libRewindle.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    ASSERT_NE(rewindle_, nullptr) << dlerror();
+    Find(&exports_.initialize, "PlaybackDllInitail");
+    Find(&exports_.close, "PlaybackDllClose");
+    Find(&exports_.register_window, "RegMsgHwnd");
+    Find(&exports_.set_callback, "PlaybackSetCallback");
+    Find(&exports_.set_play_callback, "PlaybackSetPlayCallback");
+    Find(&exports_.allocate, "PlaybackInitial");
+    Find(&exports_.start, "PlaybackStart");
+    Find(&exports_.play, "PlaybackPlay");
+    Find(&exports_.pause, "PlaybackPause");
+    Find(&exports_.fast, "PlaybackFast");
+    Find(&exports_.rewind, "PlaybackRewind");
+    Find(&exports_.stop, "PlaybackStop");
+    Find(&exports_.get_status, "PlaybackGetStatus");
+    Find(&exports_.handle_error, "PlaybackHandleError");
+    engine_ = ReferencePlaybackEngine_Create();
+    ASSERT_NE(engine_, nullptr);
+    ASSERT_EQ(exports_.initialize(DatabaseModule(), engine_), 1);
+    exports_.register_window(window_.handle());
+    const DvrFrameCallbackPair frames{OnFrame, 0};
+    const DvrPlayStatusCallbackPair statuses{OnStatus, 0};
+    exports_.set_callback(&frames);
+    exports_.set_play_callback(&statuses);
+    started_ = true;
+  }
+
+  void TearDown() override {
+    if (started_) exports_.close();
+    ReferencePlaybackEngine_Destroy(engine_);
+    if (rewindle_ != nullptr) dlclose(rewindle_);
+  }
+
+  // The Keepbook module handed to the library; none unless a test has one.
+  virtual void* DatabaseModule() { return nullptr; }
+
+  template <typename Function>
+  void Find(Function* target, const char* name) {
+    *target = reinterpret_cast<Function>(dlsym(rewindle_, name));
+    ASSERT_NE(*target, nullptr) << name;
+  }
+
+  // A channel of kind 1 that lists paths (written already).
+  int AddChannelOf(const std::vector<std::string>& paths) {
+    int channel = 0;
+    PlaybackChannel* record = exports_.allocate(static_cast<int>(paths.size()), &channel, REWINDLE_KIND_RECORD_LOG, 0);
+    EXPECT_NE(record, nullptr);
+    if (record == nullptr) return 0;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      std::strncpy(record->nodes[i]->path, paths[i].c_str(), REWINDLE_PATH_BUFFER - 1);
+    }
+    channel_record_ = record;
+    return channel;
+  }
+
+  // Writes recordings of one second each, one after the other, and a channel
+  // that lists them.
+  int AddChannel(const std::vector<std::string>& names, int seconds = 1) {
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      SyntheticRecording recording;
+      recording.path = data_.File(names[i]);
+      recording.start = TimeAfter(start_, static_cast<int64_t>(i) * seconds * 1000);
+      recording.seconds = seconds;
+      recording.frames_per_second = kRate;
+      WriteRecording(recording);
+      paths.push_back(recording.path);
+    }
+    return AddChannelOf(paths);
+  }
+
+  // The host's message loop: answers every engine event with
+  // PlaybackHandleError until the library posts wparam for the channel.
+  bool RunUntil(uintptr_t wparam, int channel, int count = 1) {
+    for (int turn = 0; turn < 400; ++turn) {
+      const std::vector<PostedMessage> messages = window_.Messages(kPlaybackMessage);
+      int seen = 0;
+      for (std::size_t i = 0; i < messages.size(); ++i) {
+        const PostedMessage& message = messages[i];
+        if (message.wparam == REWINDLE_PLAYBACK_ENGINE_EVENT && i >= answered_) {
+          answered_ = i + 1;
+          exports_.handle_error(static_cast<unsigned char>(message.lparam >> 16),
+                                static_cast<unsigned int>(message.lparam & 0xFFFF));
+        }
+        if (message.wparam == wparam && message.lparam == channel) ++seen;
+      }
+      if (seen >= count) return true;
+      window_.WaitFor(kPlaybackMessage, kAnyWparam, std::chrono::milliseconds(50),
+                      static_cast<int>(messages.size()) + 1);
+    }
+    return false;
+  }
+
+  unsigned char State(int channel) {
+    unsigned char state = 0;
+    unsigned char saved = 0;
+    unsigned char step = 0;
+    exports_.get_status(channel, &state, &saved, &step);
+    return state;
+  }
+
+  std::vector<std::pair<std::string, int64_t>> Statuses() {
+    std::lock_guard lock(View().mutex);
+    return View().statuses;
+  }
+  bool WaitForBars(std::size_t count) {
+    std::unique_lock lock(View().mutex);
+    return View().changed.wait_for(lock, std::chrono::seconds(10), [&] { return View().bars.size() >= count; });
+  }
+  std::vector<int> Bars() {
+    std::lock_guard lock(View().mutex);
+    return View().bars;
+  }
+  int64_t Second(int n) const { return kmx::MillisecondsOf(start_) + int64_t{n} * 1000; }
+
+  static constexpr int kRate = 10;
+  TemporaryFolder install_;
+  TemporaryFolder data_;
+  TestHostWindow window_;
+  void* rewindle_ = nullptr;
+  RewindleExports exports_;
+  PlaybackEngine* engine_ = nullptr;
+  PlaybackChannel* channel_record_ = nullptr;
+  bool started_ = false;
+  std::size_t answered_ = 0;
+  SYSTEMTIME start_ = MakeTime(2026, 6, 30, 12, 0, 0);
+};
+
+// The status changes seen, without repeats of the same file and second.
+std::vector<std::pair<std::string, int64_t>> Distinct(std::vector<std::pair<std::string, int64_t>> statuses) {
+  statuses.erase(std::unique(statuses.begin(), statuses.end()), statuses.end());
+  return statuses;
+}
+
+TEST_F(RewindlePlaybackTest, PlaysTheListForwardFastThenRewindsIntoThePreviousFile) {
+  const int channel = AddChannel({"a.kmx", "b.kmx"});
+  ASSERT_GT(channel, 0);
+  const int make_audio = 0;
+  ASSERT_EQ(exports_.start(channel, window_.handle(), &make_audio, 0, 1), 1);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(exports_.fast(channel), 1);
+  ASSERT_TRUE(RunUntil(REWINDLE_PLAYBACK_AT_END, channel));
+  EXPECT_EQ(State(channel), REWINDLE_STATE_AT_END);
+  EXPECT_EQ(window_.Count(kPlaybackMessage, REWINDLE_PLAYBACK_FILE_CHANGED), 1);
+  const auto forward = Distinct(Statuses());
+  ASSERT_FALSE(forward.empty());
+  EXPECT_EQ(forward.front(), std::make_pair(std::string("a.kmx"), Second(0)));
+  EXPECT_EQ(forward.back(), std::make_pair(std::string("b.kmx"), Second(1)));
+  for (std::size_t i = 1; i < forward.size(); ++i) EXPECT_GE(forward[i].second, forward[i - 1].second);
+
+  {
+    std::lock_guard lock(View().mutex);
+    View().statuses.clear();
+    View().bars.clear();
+  }
+  EXPECT_EQ(exports_.rewind(channel), 1);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(exports_.rewind(channel), 1);
+  ASSERT_TRUE(RunUntil(REWINDLE_PLAYBACK_AT_BEGIN, channel));
+  EXPECT_EQ(State(channel), REWINDLE_STATE_AT_BEGIN);
+  EXPECT_EQ(window_.Count(kPlaybackMessage, REWINDLE_PLAYBACK_FILE_CHANGED), 2);
+  const auto backward = Distinct(Statuses());
+  ASSERT_FALSE(backward.empty());
+  EXPECT_EQ(backward.front().first, "b.kmx");
+  EXPECT_EQ(backward.back(), std::make_pair(std::string("a.kmx"), Second(0)));
+  for (std::size_t i = 1; i < backward.size(); ++i) EXPECT_LE(backward[i].second, backward[i - 1].second);
+  EXPECT_EQ(Bars().back(), BarOf(0, 64));
+}
+
+TEST_F(RewindlePlaybackTest, PausedTheHostStepsSingleFrames) {
+  const int channel = AddChannel({"a.kmx"});
+  ASSERT_GT(channel, 0);
+  Gate gate;
+  {
+    std::lock_guard lock(View().mutex);
+    View().gate = &gate;
+    View().pass = 0;
+  }
+  const int make_audio = 0;
+  ASSERT_EQ(exports_.start(channel, window_.handle(), &make_audio, 0, 1), 1);
+  ASSERT_TRUE(gate.WaitForArrivals(1));
+  EXPECT_EQ(exports_.pause(channel), 1);
+  {
+    std::lock_guard lock(View().mutex);
+    View().gate = nullptr;
+  }
+  gate.Open();
+  EXPECT_EQ(exports_.fast(channel), 1);    // paused: one frame forward
+  EXPECT_EQ(exports_.fast(channel), 1);
+  EXPECT_EQ(exports_.rewind(channel), 1);  // paused: one frame back
+  EXPECT_EQ(State(channel), REWINDLE_STATE_PAUSED);
+  ASSERT_TRUE(WaitForBars(4));
+  // The library passes pictures on once the channel counts as displayed,
+  // which it marks only after the open: the first picture may be 0 or 1.
+  const int first = Bars().front() == BarOf(0, 64) ? 0 : 1;
+  EXPECT_EQ(Bars(), (std::vector<int>{BarOf(first, 64), BarOf(first + 1, 64), BarOf(first + 2, 64),
+                                      BarOf(first + 1, 64)}));
+  // Resumed, it plays on from there to the end.
+  EXPECT_EQ(exports_.pause(channel), 1);
+  ASSERT_TRUE(RunUntil(REWINDLE_PLAYBACK_AT_END, channel));
+  const std::vector<int> bars = Bars();
+  ASSERT_EQ(bars.size(), static_cast<std::size_t>(4 + kRate - first - 2));
+  EXPECT_EQ(bars[4], BarOf(first + 2, 64));
+  EXPECT_EQ(bars.back(), BarOf(kRate - 1, 64));
+}
+
+TEST_F(RewindlePlaybackTest, ATimeRangePlaysOnlyItsSeconds) {
+  const int channel = AddChannel({"long.kmx"}, 4);
+  ASSERT_GT(channel, 0);
+  channel_record_->time_range = 1;
+  channel_record_->range_start = TimeAfter(start_, 1000);
+  channel_record_->range_end = TimeAfter(start_, 2000);
+  channel_record_->range_end_flag = 1;
+  const int make_audio = 0;
+  ASSERT_EQ(exports_.start(channel, window_.handle(), &make_audio, 0, 1), 1);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(exports_.fast(channel), 1);
+  ASSERT_TRUE(RunUntil(REWINDLE_PLAYBACK_AT_END, channel));
+  const auto statuses = Distinct(Statuses());
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.front().second, Second(1));
+  EXPECT_EQ(statuses.back().second, Second(2));
+  const std::vector<int> bars = Bars();
+  ASSERT_FALSE(bars.empty());
+  EXPECT_EQ(bars.front(), BarOf(kRate, 64));
+  EXPECT_EQ(bars.back(), BarOf(3 * kRate - 1, 64));
+}
+
+// The whole life of a damaged recording: the companion library records it
+// with its record log row in Keepbook, the file is damaged, playing it marks
+// the row and releases the channel, the engine repairs it with the progress
+// reaching the host, and it plays again.
+class RewindleRepairTest : public RewindlePlaybackTest {
+ protected:
+  void SetUp() override {
+    MakeDatabase(database_);
+    ASSERT_NE(keepbook_.handle(), nullptr) << keepbook_.error();
+    keepbook_.Require(&keepbook_initial_, "DBDllInitial");
+    keepbook_.Require(&keepbook_close_, "DBDllClose");
+    keepbook_initial_((data_.path() + "/").c_str(), database_.c_str());
+    RewindlePlaybackTest::SetUp();
+  }
+  void TearDown() override {
+    RewindlePlaybackTest::TearDown();
+    keepbook_close_();
+  }
+  void* DatabaseModule() override { return keepbook_.handle(); }
+
+  std::string database_ = data_.File("DvrData.mdb");
+  LoadedModule keepbook_{KeepbookLibraryPath()};
+  decltype(&DBDllInitial) keepbook_initial_ = nullptr;
+  decltype(&DBDllClose) keepbook_close_ = nullptr;
+};
+
+TEST_F(RewindleRepairTest, ADamagedRecordingIsMarkedRepairedAndPlaysAgain) {
+  CapturistModule capturist;
+  CapturistSettings settings{};
+  const std::string folder = data_.File("recordings");
+  fs::create_directory(folder);
+  settings.folder = folder.c_str();
+  settings.keepbook_module = keepbook_.handle();
+  ASSERT_EQ(capturist.setup(&settings), 1);
+  capturist.initial(1, "192.168.7.20", "Live1", 1);
+  ASSERT_EQ(capturist.start(1, 1), 1);
+  for (int i = 0; i < 3 * kRate; ++i) {
+    capturist.Feed(1, MakeJpeg(64, 48, i), kmx::kKeyPicture, TimeAfter(start_, int64_t{i} * 1000 / kRate), 0, 64, 48);
+  }
+  capturist.stop(1);
+  const std::vector<std::string> recordings = FilesWithExtension(folder, ".kmx");
+  ASSERT_EQ(recordings.size(), 1u);
+  const std::string path = recordings[0];
+
+  // Zeros over the first pictures of the second second.
+  char index_path[kPathBuffer];
+  MakeIndexPath(path.c_str(), index_path);
+  IndexFileReader index;
+  ASSERT_TRUE(index.Open(index_path));
+  IndexEntry entry;
+  ASSERT_TRUE(index.Next(&entry));
+  ASSERT_TRUE(index.Next(&entry));
+  std::string bytes = ReadFile(path);
+  std::memset(bytes.data() + entry.position, 0, 2000);
+  WriteFile(path, bytes);
+
+  const int make_audio = 0;
+  int channel = AddChannelOf({path});
+  ASSERT_EQ(exports_.start(channel, window_.handle(), &make_audio, 0, 1), 1);
+  for (int i = 0; i < 4; ++i) exports_.fast(channel);
+  ASSERT_TRUE(RunUntil(REWINDLE_PLAYBACK_RELEASED, channel));
+  {
+    RawDatabase raw(database_);
+    EXPECT_EQ(raw.Query("SELECT RecEvent, IP, FileURL, ErrorMark FROM recordlog"),
+              (std::vector<RawRow>{{"1", "192.168.7.20", path, "1"}}));
+  }
+
+  ASSERT_EQ(ReferencePlaybackEngine_Repair(engine_, path.c_str()), 1);
+  const auto repair_done = [&] {
+    for (const PostedMessage& message : window_.Messages(REWINDLE_MSG_REPAIR)) {
+      if ((message.lparam >> 16) == 100) return true;
+    }
+    return false;
+  };
+  for (int turn = 0; turn < 100 && !repair_done(); ++turn) {
+    window_.WaitFor(REWINDLE_MSG_REPAIR, REWINDLE_REPAIR_SOURCE, std::chrono::milliseconds(100),
+                    window_.Count(REWINDLE_MSG_REPAIR) + 1);
+  }
+  ASSERT_TRUE(repair_done());
+  int last_percent = -1;
+  for (const PostedMessage& message : window_.Messages(REWINDLE_MSG_REPAIR)) {
+    EXPECT_EQ(message.wparam, static_cast<uintptr_t>(REWINDLE_REPAIR_SOURCE));
+    EXPECT_EQ(message.lparam & 0xFFFF, 1);  // Status=normal
+    EXPECT_GT(message.lparam >> 16, last_percent);
+    last_percent = static_cast<int>(message.lparam >> 16);
+  }
+
+  {
+    std::lock_guard lock(View().mutex);
+    View().bars.clear();
+  }
+  channel = AddChannelOf({path});
+  ASSERT_EQ(exports_.start(channel, window_.handle(), &make_audio, 0, 1), 1);
+  for (int i = 0; i < 4; ++i) exports_.fast(channel);
+  ASSERT_TRUE(RunUntil(REWINDLE_PLAYBACK_AT_END, channel));
+  const std::vector<int> bars = Bars();
+  ASSERT_FALSE(bars.empty());
+  EXPECT_EQ(bars.back(), BarOf(3 * kRate - 1, 64));
+}
+
+}  // namespace
+}  // namespace dvr::test
