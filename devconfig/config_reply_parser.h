@@ -10,6 +10,9 @@
 
 namespace dvr::devconfig {
 
+// The reply buffer every configuration request is read into.
+inline constexpr int32_t kReplyBufferCapacity = 30720;
+
 // The record each URL fills (the caller passes one of that layout):
 //   Config.cgi, by category: General GeneralSettings, Network NetworkSettings,
 //     Notification NotificationSettings, DVR DvrSettings, Video VideoSettings,

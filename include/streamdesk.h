@@ -57,15 +57,21 @@ DVR_EXPORT int Login(unsigned char slot, HostWindow* window, LoginParams* params
                      unsigned short volume);
 /* Lets frames flow. Each pair may be 0 to keep the current one. The image
  * callback receives a FrameRecord* (TestFrame* in test mode), valid only
- * during the call, on an engine thread. Changing a callback waits for the
- * picture being handed to the host. */
+ * during the call, on an engine thread. StartRun never waits for a callback:
+ * a picture being handed to the host goes to the pair it started with, every
+ * later picture to the new pair. */
 DVR_EXPORT void StartRun(unsigned char slot, const DvrFrameCallbackPair* image_callback,
                          const DvrFrameCallbackPair* second_callback);
 /* 1, or 0 for an empty slot. Waits for a relogin pass of the library in
  * progress and for the picture of the connection being handed to the host;
  * once it returns, the callbacks are no longer called for this connection
- * and its motion buffer is no longer written. The image callback may log
- * out its own connection. */
+ * and its motion buffer is no longer written, so the host may free what its
+ * callback uses. The image callback may log out its own connection. A host
+ * whose image callback waits for one of its own threads (for example hands
+ * the picture to its UI thread and waits for it to be drawn) must not call
+ * Logout on that thread while the callback waits: Logout would wait for the
+ * callback and the callback for the thread. Let the callback hand over
+ * without waiting, or call Logout from another thread. */
 DVR_EXPORT int Logout(unsigned char slot);
 /* Copies the address and port of params into the connection; 0 for an empty slot. */
 DVR_EXPORT int SetLoginParams(unsigned char slot, const LoginParams* params);

@@ -14,6 +14,7 @@
 #include "live/host_messages.h"
 #include "live/live_connection.h"
 #include "live/live_state.h"
+#include "live/login_device_reads.h"
 #include "live/login_settings.h"
 
 namespace dvr::live {
@@ -155,6 +156,7 @@ int LoginNewConnection(const std::shared_ptr<LiveState>& state, HostWindow* wind
 
   FillOwnLoginParams(*connection, params, block);
   PrepareDeviceAtLogin(*connection);
+  ReadDeviceSettingsAtLogin(*state, *connection, slot, params);
   std::snprintf(connection->name, sizeof connection->name, kConnectionNameFormat, slot);
   StoreConnectBlock(*connection, block);
 

@@ -12,8 +12,7 @@ struct LiveConnection;
 // filled, before frames flow. Type 31: title position upper-left and a
 // zeroed TitleOverlay; type 23: a zeroed ServerExtra. The settings that
 // cameras of types 24 and 25 and recorders of type 31 report over HTTP are
-// read by the device-configuration code, which is not part of this library
-// yet: until then these devices log in as devices that do not answer.
+// read next, by ReadDeviceSettingsAtLogin.
 void PrepareDeviceAtLogin(LiveConnection& connection);
 
 }  // namespace dvr::live

@@ -218,7 +218,9 @@ TEST_P(LoginDeviceTest, CreatesTheExtraRecordOfTheType) {
     EXPECT_EQ(connection->server_extra->enabled, 0);
     EXPECT_EQ(connection->server_extra->selected, 0);
   }
-  EXPECT_EQ(engine_.Count(EngineOperation::kHttpGet), 0) << "nothing is read from the device";
+  // Types 24, 25 and 31 ask for their settings; the test engine does not answer.
+  const bool reads_settings = device.device_type == 24 || device.device_type == 25 || device.device_type == 31;
+  EXPECT_EQ(engine_.Count(EngineOperation::kHttpGet), reads_settings ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, LoginDeviceTest,
