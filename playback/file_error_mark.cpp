@@ -48,7 +48,9 @@ bool BuildMarkStatement(uint8_t kind, int32_t download_id, const char* path, std
 
 void MarkFileError(const PlaybackChannel& channel, const char* path) {
   const DatabaseExecuteFunction execute = Library().execute_sql;
-  if (execute == nullptr) return;
+  // An empty path (a list entry the host left unfilled) names no file; as a
+  // prefix it would mark every row of the record log.
+  if (execute == nullptr || path == nullptr || path[0] == '\0') return;
   std::string statement;
   if (!BuildMarkStatement(channel.kind, channel.download_id, path, &statement)) return;
   execute(statement.c_str());

@@ -19,8 +19,8 @@ inline constexpr char kLikeEscape = '!';
 // False when it does not fit the buffer.
 bool BuildMarkStatement(uint8_t kind, int32_t download_id, const char* path, std::string* statement);
 
-// Sends the statement through DBExecuteSQL when it is bound; the result is
-// not examined. Host thread.
+// Sends the statement through DBExecuteSQL when it is bound and path is not
+// empty; the result is not examined. Host thread.
 void MarkFileError(const PlaybackChannel& channel, const char* path);
 
 }  // namespace dvr::playback

@@ -2,6 +2,7 @@
 // refused files, changing files, the list search, and the damaged-file marks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,18 @@ TEST_F(FileListTest, MarksOfTheDownloadLogAndOverlongStatements) {
   const int overlong = AddChannel({long_name}, kStreamWithoutSound, {long_name});
   EXPECT_EQ(PlaybackStart(overlong, nullptr, nullptr, 0, 0), 0);
   EXPECT_TRUE(database_.Statements().empty()) << "a statement longer than its buffer is not sent";
+}
+
+TEST_F(FileListTest, UnfilledEntriesAreSkippedWithoutAMark) {
+  int channel = 0;
+  PlaybackChannel* record = PlaybackInitial(2, &channel, REWINDLE_KIND_RECORD_LOG, 0);
+  ASSERT_NE(record, nullptr);
+  const std::string second = Path("b.kmx");
+  WriteRecording(second, kStreamWithoutSound);
+  std::strcpy(record->nodes[1]->path, second.c_str());
+  ASSERT_EQ(PlaybackStart(channel, nullptr, nullptr, 0, 1), 1);
+  EXPECT_EQ(engine_.OpenedPaths(channel), Paths({"b.kmx"}));
+  EXPECT_TRUE(database_.Statements().empty()) << "an empty path would mark every row";
 }
 
 TEST_F(FileListTest, LikeWildcardsOfThePathMatchOnlyThemselves) {
