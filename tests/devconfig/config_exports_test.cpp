@@ -16,6 +16,7 @@
 #include "streamdesk.h"
 #include "tests/live/live_fixture.h"
 #include "tests/support/live_record_builders.h"
+#include "tests/support/make_system_time.h"
 
 namespace dvr::test {
 namespace {
@@ -288,12 +289,7 @@ TEST_F(ConfigExportsTest, TimeSyncEndsWhenTheNetworkSettingsCannotBeRead) {
 }
 
 TEST(DeviceLocalTime, OffsetsEastAndWest) {
-  SYSTEMTIME utc{};
-  utc.wYear = 2026;
-  utc.wMonth = 1;
-  utc.wDay = 1;
-  utc.wHour = 3;
-  utc.wMinute = 10;
+  const SYSTEMTIME utc = MakeTime(2026, 1, 1, 3, 10, 0);
   SYSTEMTIME local{};
   ASSERT_TRUE(devconfig::DeviceLocalTime(utc, -330, &local));
   EXPECT_EQ(local.wYear, 2025);

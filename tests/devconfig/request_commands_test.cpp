@@ -10,13 +10,13 @@
 
 #include "config_commands.h"
 #include "request_test_context.h"
+#include "tests/support/make_system_time.h"
 
 namespace dvr::devconfig {
 namespace {
 
 std::string Build(int32_t type, const void* record, const RequestContext& connection = TestContext()) {
-  const RequestText url = BuildCommand(type, connection, record);
-  return url.refused() ? "refused" : url.url();
+  return BuildCommandUrl(type, connection, record);
 }
 
 std::string Path(const std::string& path) { return kTestBase + path; }
@@ -24,13 +24,7 @@ std::string Path(const std::string& path) { return kTestBase + path; }
 TEST(CommandRequests, SimpleCommandsByTheirRecords) {
   const PtzLocation location{10, -20, 30, 40};
   const int32_t one = 1, three = 3, channel = 5, users = 7;
-  SYSTEMTIME time{};
-  time.wYear = 2026;
-  time.wMonth = 12;
-  time.wDay = 18;
-  time.wHour = 19;
-  time.wMinute = 5;
-  time.wSecond = 59;
+  const SYSTEMTIME time = test::MakeTime(2026, 12, 18, 19, 5, 59);
   UserRequest user{};
   std::strcpy(user.user_name, "ann");
   std::strcpy(user.password, "pw1");

@@ -16,8 +16,7 @@ namespace {
 class ConfigItemsTest : public testing::Test {
  protected:
   std::string Build(const RequestContext& connection = TestContext()) {
-    const RequestText url = BuildCommand(1, connection, config_.get());
-    return url.refused() ? "refused" : url.url();
+    return BuildCommandUrl(1, connection, config_.get());
   }
   std::string Set(const std::string& items) { return kTestBase + std::string("user/Config.cgi?action=set") + items; }
 

@@ -12,8 +12,7 @@ namespace dvr::devconfig {
 namespace {
 
 std::string Build(int32_t type, const void* record, const RequestContext& connection) {
-  const RequestText url = BuildCommand(type, connection, record);
-  return url.refused() ? "refused" : url.url();
+  return BuildCommandUrl(type, connection, record);
 }
 
 std::string AdjustOf(int32_t n) {

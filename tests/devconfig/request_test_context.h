@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "devconfig/request_commands.h"
 #include "devconfig/request_context.h"
 
 namespace dvr::devconfig {
@@ -20,6 +21,12 @@ inline RequestContext TestContext(uint16_t device_type = 31, int32_t channel_cou
   context.block.device_type = device_type;
   context.block.channel_count = channel_count;
   return context;
+}
+
+// The URL BuildCommand makes, or "refused".
+inline std::string BuildCommandUrl(int32_t type, const RequestContext& connection, const void* record) {
+  const RequestText url = BuildCommand(type, connection, record);
+  return url.refused() ? "refused" : url.url();
 }
 
 }  // namespace dvr::devconfig
