@@ -51,14 +51,10 @@ constexpr KeyRow kAccountUser[] = {
     Words(".Level=", DVR_FIELD(AccountUser, level), kUserLevels),
     Words(".Lifetime=", DVR_FIELD(AccountUser, lifetime), kLifetimes),
 };
-const ReaderSet& AccountUserKeys() {
-  static const ReaderSet keys(kAccountUser);
-  return keys;
-}
 constexpr EntryGroup kAccountUsers{
     .first_number = 1, .last_number = CONFIG_ACCOUNT_USERS, .selection = Selection::kByNumber,
     .entries_offset = offsetof(AccountSettings, users), .entry_size = sizeof(AccountUser),
-    .entry_count = CONFIG_ACCOUNT_USERS, .keys = AccountUserKeys,
+    .entry_count = CONFIG_ACCOUNT_USERS, .keys = ReadersOf<kAccountUser>,
     .counter_offset = offsetof(AccountSettings, user_count)};
 constexpr KeyRow kAccount[] = {
     Decimal("Account.Maxuser=", DVR_FIELD(AccountSettings, maximum_user_count)),
@@ -153,18 +149,14 @@ constexpr KeyRow kProperties[] = {
 constexpr KeyRow kTimerLine[] = {
     {.key = ".Time=", .reading = Reading::kHexBytes, .field = DVR_FIELD(TimerLine, values), .count = DVR_TIMER_LINE_VALUES},
 };
-const ReaderSet& TimerLineKeys() {
-  static const ReaderSet keys(kTimerLine);
-  return keys;
-}
 constexpr EntryGroup kMotionTimerLines{
     .first_number = 1, .last_number = DVR_TIMER_LINES, .selection = Selection::kByNumber,
     .entries_offset = offsetof(DvrSettings, motion_timer_lines), .entry_size = sizeof(TimerLine),
-    .entry_count = DVR_TIMER_LINES, .keys = TimerLineKeys};
+    .entry_count = DVR_TIMER_LINES, .keys = ReadersOf<kTimerLine>};
 constexpr EntryGroup kRecordTimerLines{
     .first_number = 1, .last_number = DVR_TIMER_LINES, .selection = Selection::kByNumber,
     .entries_offset = offsetof(DvrSettings, record_timer_lines), .entry_size = sizeof(TimerLine),
-    .entry_count = DVR_TIMER_LINES, .keys = TimerLineKeys};
+    .entry_count = DVR_TIMER_LINES, .keys = ReadersOf<kTimerLine>};
 
 constexpr KeyRow kDvrCameraChannel[] = {
     Text(".Title=", DVR_FIELD(DvrCameraChannel, title)),
@@ -175,14 +167,10 @@ constexpr KeyRow kDvrCameraChannel[] = {
     Words(".Cov=", DVR_FIELD(DvrCameraChannel, cover), kYesNo),
     Words(".Record=", DVR_FIELD(DvrCameraChannel, record), kYesNo),
 };
-const ReaderSet& DvrCameraChannelKeys() {
-  static const ReaderSet keys(kDvrCameraChannel);
-  return keys;
-}
 constexpr EntryGroup kDvrCameraChannels{
     .first_number = 1, .last_number = DVR_RECORDER_CHANNELS, .selection = Selection::kByNumber,
     .entries_offset = offsetof(DvrSettings, camera_channels), .entry_size = sizeof(DvrCameraChannel),
-    .entry_count = DVR_RECORDER_CHANNELS, .keys = DvrCameraChannelKeys};
+    .entry_count = DVR_RECORDER_CHANNELS, .keys = ReadersOf<kDvrCameraChannel>};
 
 constexpr WordCode kAttachedDevices[] = {{"CAMERA", 0}, {"PTZ", 1}};
 constexpr WordCode kPtzProtocols[] = {{"P-D", 0}, {"NORMAL", 1}};
@@ -193,14 +181,10 @@ constexpr KeyRow kDvrDeviceChannel[] = {
     Words(".Protocol=", DVR_FIELD(DvrDeviceChannel, protocol), kPtzProtocols),
     Words(".Rate=", DVR_FIELD(DvrDeviceChannel, baud_rate_index), kBaudRates),
 };
-const ReaderSet& DvrDeviceChannelKeys() {
-  static const ReaderSet keys(kDvrDeviceChannel);
-  return keys;
-}
 constexpr EntryGroup kDvrDeviceChannels{
     .first_number = 1, .last_number = DVR_RECORDER_CHANNELS, .selection = Selection::kByNumber,
     .entries_offset = offsetof(DvrSettings, device_channels), .entry_size = sizeof(DvrDeviceChannel),
-    .entry_count = DVR_RECORDER_CHANNELS, .keys = DvrDeviceChannelKeys};
+    .entry_count = DVR_RECORDER_CHANNELS, .keys = ReadersOf<kDvrDeviceChannel>};
 
 constexpr WordCode kAlarmInputs[] = {{"N.C.", 0}, {"N.O.", 1}, {"OFF", 2}};
 constexpr KeyRow kDvrDetectionChannel[] = {
@@ -213,14 +197,10 @@ constexpr KeyRow kDvrDetectionChannel[] = {
     {.key = ".MaskArea=", .reading = Reading::kHexInts, .field = DVR_FIELD(DvrDetectionChannel, mask),
      .count = DVR_DETECTION_MASK_VALUES, .required = DVR_DETECTION_MASK_VALUES, .trace = TraceText::kDetectionLine},
 };
-const ReaderSet& DvrDetectionChannelKeys() {
-  static const ReaderSet keys(kDvrDetectionChannel);
-  return keys;
-}
 constexpr EntryGroup kDvrDetectionChannels{
     .first_number = 1, .last_number = DVR_RECORDER_CHANNELS, .selection = Selection::kByNumber,
     .entries_offset = offsetof(DvrSettings, detection_channels), .entry_size = sizeof(DvrDetectionChannel),
-    .entry_count = DVR_RECORDER_CHANNELS, .keys = DvrDetectionChannelKeys};
+    .entry_count = DVR_RECORDER_CHANNELS, .keys = ReadersOf<kDvrDetectionChannel>};
 
 constexpr WordCode kImageSizes[] = {{"CIF", 0}, {"FRAME", 1}, {"FIELD", 2}};
 constexpr WordCode kGroupFix[] = {{"FIX", 1}, {"GROUP", 0}};
@@ -284,14 +264,10 @@ constexpr KeyRow kPreset[] = {
     Decimal(".Zoom=", DVR_FIELD(PresetEntry, zoom)),
     Decimal(".Focus=", DVR_FIELD(PresetEntry, focus)),
 };
-const ReaderSet& PresetKeys() {
-  static const ReaderSet keys(kPreset);
-  return keys;
-}
 constexpr EntryGroup kPresets{
     .first_number = std::numeric_limits<int32_t>::min(), .last_number = std::numeric_limits<int32_t>::max(),
     .selection = Selection::kByRun, .entries_offset = offsetof(CameraSettings, presets),
-    .entry_size = sizeof(PresetEntry), .entry_count = CAMERA_PRESETS, .keys = PresetKeys,
+    .entry_size = sizeof(PresetEntry), .entry_count = CAMERA_PRESETS, .keys = ReadersOf<kPreset>,
     .fill_index_offset = offsetof(CameraSettings, preset_fill_index),
     .last_number_offset = offsetof(CameraSettings, last_preset_number),
     .missing_key_trace = TraceText::kDetectionLine};
@@ -305,10 +281,6 @@ constexpr KeyRow kCruiseAnchor[] = {
     Decimal(".Speed.Zoom=", DVR_FIELD(CruiseAnchor, zoom_speed)),
     Decimal(".Speed.Focus=", DVR_FIELD(CruiseAnchor, focus_speed)),
 };
-const ReaderSet& CruiseAnchorKeys() {
-  static const ReaderSet keys(kCruiseAnchor);
-  return keys;
-}
 // Anchor lines count only once the sequence has anchors and an order text.
 bool AnchorsReadable(const char* holder) {
   const auto* sequence = reinterpret_cast<const CruiseSequence*>(holder);
@@ -317,7 +289,7 @@ bool AnchorsReadable(const char* holder) {
 constexpr EntryGroup kCruiseAnchors{
     .first_number = 1, .last_number = CAMERA_CRUISE_ANCHORS, .selection = Selection::kByRun,
     .entries_offset = offsetof(CruiseSequence, anchors), .entry_size = sizeof(CruiseAnchor),
-    .entry_count = CAMERA_CRUISE_ANCHORS, .keys = CruiseAnchorKeys,
+    .entry_count = CAMERA_CRUISE_ANCHORS, .keys = ReadersOf<kCruiseAnchor>,
     .fill_index_offset = offsetof(CruiseSequence, anchor_fill_index),
     .last_number_offset = offsetof(CruiseSequence, last_anchor_number), .ready = AnchorsReadable};
 
@@ -328,14 +300,10 @@ constexpr KeyRow kCruiseSequence[] = {
      .second = DVR_FIELD(CruiseSequence, anchor_order)},
     Entry(".Anchor", kCruiseAnchors),
 };
-const ReaderSet& CruiseSequenceKeys() {
-  static const ReaderSet keys(kCruiseSequence);
-  return keys;
-}
 constexpr EntryGroup kCruiseSequences{
     .first_number = 1, .last_number = CAMERA_CRUISE_SEQUENCES, .selection = Selection::kByNumber,
     .entries_offset = offsetof(CameraSettings, cruise_sequences), .entry_size = sizeof(CruiseSequence),
-    .entry_count = CAMERA_CRUISE_SEQUENCES, .keys = CruiseSequenceKeys};
+    .entry_count = CAMERA_CRUISE_SEQUENCES, .keys = ReadersOf<kCruiseSequence>};
 
 constexpr WordCode kCameraDisplays[] = {{"OFF", 0}, {"CAMERA", 1}, {"PRESET", 2}, {"ALL", 3}};
 constexpr WordCode kCruiseModes[] = {{"Sequence", 0}, {"AutoPan", 1}};

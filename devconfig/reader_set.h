@@ -63,4 +63,11 @@ class ReaderSet {
   KeyMatcher matcher_;
 };
 
+// The reader set of one constant key table, built at its first use.
+template <const auto& Rows>
+const ReaderSet& ReadersOf() {
+  static const ReaderSet readers{std::span<const KeyRow>(Rows)};
+  return readers;
+}
+
 }  // namespace dvr::devconfig

@@ -35,12 +35,6 @@ constexpr KeyRow kLoginInfoRows[] = {
 };
 constexpr std::size_t kModelNameRow = 2;
 
-template <std::size_t N>
-const ReaderSet& KeysOf(const KeyRow (&rows)[N]) {
-  static const ReaderSet keys(rows);
-  return keys;
-}
-
 void ReadTable(const ReaderSet& keys, std::string_view first, ReplyLines& rest, char* record) {
   for (std::optional<std::string_view> line = first; line; line = rest.Next()) {
     keys.ForEachReader(*line, [&](const ReaderSpec&, const KeyRow& row, std::string_view value) {
@@ -52,23 +46,23 @@ void ReadTable(const ReaderSet& keys, std::string_view first, ReplyLines& rest, 
 }  // namespace
 
 void ReadFirmwareVersion(std::string_view first, ReplyLines&, char* record) {
-  KeysOf(kFirmwareRows).ForEachReader(first, [&](const ReaderSpec&, const KeyRow& row, std::string_view value) {
+  ReadersOf<kFirmwareRows>().ForEachReader(first, [&](const ReaderSpec&, const KeyRow& row, std::string_view value) {
     ReadRow(row, value, record, ReplyFamily::kOtherCgi);
   });
 }
 
 void ReadPtzLimits(std::string_view first, ReplyLines& rest, char* record) {
-  ReadTable(KeysOf(kPtzLimitRows), first, rest, record);
+  ReadTable(ReadersOf<kPtzLimitRows>(), first, rest, record);
 }
 
 void ReadPtzLocation(std::string_view first, ReplyLines& rest, char* record) {
-  ReadTable(KeysOf(kPtzLocationRows), first, rest, record);
+  ReadTable(ReadersOf<kPtzLocationRows>(), first, rest, record);
 }
 
 void ReadLoginInfo(std::string_view first, ReplyLines& rest, char* record) {
   auto& info = *reinterpret_cast<LoginInfo*>(record);
   for (std::optional<std::string_view> line = first; line; line = rest.Next()) {
-    KeysOf(kLoginInfoRows).ForEachReader(*line, [&](const ReaderSpec&, const KeyRow& row, std::string_view value) {
+    ReadersOf<kLoginInfoRows>().ForEachReader(*line, [&](const ReaderSpec&, const KeyRow& row, std::string_view value) {
       if (&row != &kLoginInfoRows[kModelNameRow]) {
         ReadRow(row, value, record, ReplyFamily::kOtherCgi);
         return;

@@ -18,10 +18,6 @@ constexpr std::string_view kLifetimeKey = ".Lifetime=";
 constexpr KeyRow kUserListStart[] = {
     {.key = "max_user=", .reading = Reading::kDecimal, .field = DVR_FIELD(AccountSettings, maximum_user_count)},
 };
-const ReaderSet& UserListStartKeys() {
-  static const ReaderSet keys(kUserListStart);
-  return keys;
-}
 
 // "name.Level=WORD": the name before the first "." and the word.
 struct LevelLine {
@@ -68,7 +64,7 @@ void ReadUserListLine(std::string_view line, AccountSettings& users, int32_t& ne
     users.users[level_entry].lifetime = *code;
     return;
   }
-  UserListStartKeys().ForEachReader(line, [&](const ReaderSpec&, const KeyRow& row, std::string_view value) {
+  ReadersOf<kUserListStart>().ForEachReader(line, [&](const ReaderSpec&, const KeyRow& row, std::string_view value) {
     ReadRow(row, value, reinterpret_cast<char*>(&users), ReplyFamily::kOtherCgi);
   });
 }
@@ -84,10 +80,6 @@ constexpr KeyRow kOnlineUserRows[] = {
 };
 constexpr std::size_t kOnlineCountRow = 0;
 constexpr std::size_t kOnlineUserNameRow = 1;
-const ReaderSet& OnlineUserKeys() {
-  static const ReaderSet keys(kOnlineUserRows);
-  return keys;
-}
 
 }  // namespace
 
@@ -104,7 +96,7 @@ void ReadOnlineUsers(std::string_view first, ReplyLines& rest, char* record) {
   auto& list = *reinterpret_cast<OnlineUserList*>(record);
   int32_t entry = -1;  // the most recent user name; the first entry until one comes
   for (std::optional<std::string_view> line = first; line; line = rest.Next()) {
-    OnlineUserKeys().ForEachReader(*line, [&](const ReaderSpec&, const KeyRow& row, std::string_view value) {
+    ReadersOf<kOnlineUserRows>().ForEachReader(*line, [&](const ReaderSpec&, const KeyRow& row, std::string_view value) {
       if (&row == &kOnlineUserRows[kOnlineCountRow]) {
         ReadRow(row, value, record, ReplyFamily::kOtherCgi);
         return;
