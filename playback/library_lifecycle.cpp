@@ -17,13 +17,15 @@ constexpr PlaybackEntryPoints kEntryPoints = {&KMXPB_GetRawAudio, &KMXPB_GetRawI
 const void* AddressInThisLibrary() { return reinterpret_cast<const void*>(&InitializeLibrary); }
 
 // Takes the context away from the entry points: every channel guard and the
-// event guard are held while it goes, so none of them still uses it.
+// event guard are held while it goes, so none of them still uses it. The
+// channel guards come first: a host callback, called under its channel's
+// guard, may still ask for the download status (the event guard).
 void RetireContext(PlaybackLibrary& library) {
-  std::unique_lock events(EventGuard());
   std::array<std::unique_lock<std::mutex>, kDownloadChannel> channels;
   for (int channel = 1; channel <= kDownloadChannel; ++channel) {
     channels[static_cast<std::size_t>(channel - 1)] = std::unique_lock(ChannelGuard(channel));
   }
+  std::unique_lock events(EventGuard());
   library.context.store(nullptr, std::memory_order_release);
 }
 
