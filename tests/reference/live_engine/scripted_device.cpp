@@ -17,7 +17,7 @@ constexpr uint8_t kMuLawLoud = 0x00;
 
 ScriptedDevice::ScriptedDevice(ScriptedDeviceScript script)
     : script_(std::move(script)),
-      jpeg_(SolidJpeg(script_.width, script_.height, 0x20, 0x80, 0xE0)),
+      jpeg_(script_.jpeg.empty() ? SolidJpeg(script_.width, script_.height, 0x20, 0x80, 0xE0) : script_.jpeg),
       server_([this](const ScriptedRequest& request, ScriptedConnection& connection) { Handle(request, connection); }) {}
 
 int ScriptedDevice::RequestCount(const std::string& prefix) const {
@@ -53,9 +53,14 @@ void ScriptedDevice::StreamPictures(ScriptedConnection& connection) {
   if (!connection.Write(ReplyHead("200 OK", type))) return;
   std::vector<uint8_t> picture = jpeg_;
   if (script_.truncate_pictures) picture.resize(picture.size() / 2);
+  // Paced by a timetable, so that the rate holds however long a write takes.
+  auto next = std::chrono::steady_clock::now();
   for (int sent = 0; script_.pictures == 0 || sent < script_.pictures; ++sent) {
     if (!connection.Write(MjpegPart(kBoundary, picture, script_.device_time))) return;
-    if (!connection.Pause(script_.picture_interval)) return;
+    ++pictures_sent_;
+    next += script_.picture_interval;
+    const auto now = std::chrono::steady_clock::now();
+    if (next > now && !connection.Pause(std::chrono::duration_cast<std::chrono::milliseconds>(next - now))) return;
   }
   switch (script_.after) {
     case StreamAfterPictures::kContinue:

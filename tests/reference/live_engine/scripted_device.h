@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct ScriptedDeviceScript {
   bool truncate_pictures = false;  // every JPEG cut to half its length
   std::string device_time = "2026-12-18 10:20:30.456";
   int video_status = 200;
+  std::vector<uint8_t> jpeg{};  // the picture sent; empty = a solid colour of width x height
 };
 
 class ScriptedDevice {
@@ -41,6 +43,8 @@ class ScriptedDevice {
   int RequestCount(const std::string& prefix) const;
   // Video streams that were open at some time and have since ended.
   int EndedVideoStreams() const { return ended_video_.load(); }
+  // Pictures written on every video stream so far.
+  int PicturesSent() const { return pictures_sent_.load(); }
   void Stop() { server_.Stop(); }
 
  private:
@@ -51,6 +55,7 @@ class ScriptedDevice {
   const ScriptedDeviceScript script_;
   const std::vector<uint8_t> jpeg_;
   std::atomic<int> ended_video_{0};
+  std::atomic<int> pictures_sent_{0};
   ScriptedHttpServer server_;
 };
 

@@ -1,0 +1,229 @@
+// The live side end to end, as a host runs it: libStreamdesk.so loaded with
+// dlopen, the reference live engine, the test companion library and
+// libKeepbook.so with a database made in a temporary folder, logged in to a
+// simulated recorder and camera on loopback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "keepbook.h"
+#include "live_records.h"
+#include "reference/devsim/simulator.h"
+#include "reference/live_engine/reference_live_engine.h"
+#include "streamdesk.h"
+#include "tests/database/fixture/database_fixture.h"
+#include "tests/database/system/keepbook_host.h"
+#include "tests/live/system/streamdesk_host.h"
+#include "tests/reference/live_engine/observed_engine.h"
+#include "tests/support/frame_sink.h"
+#include "tests/support/loaded_module.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/test_capturist_client.h"
+#include "tests/support/test_host_window.h"
+
+namespace dvr::test {
+namespace {
+
+using std::chrono::milliseconds;
+constexpr milliseconds kWait{8000};
+// The relogin worker retries a device that refused at once after 6 seconds.
+constexpr milliseconds kReloginWait{15000};
+constexpr unsigned short kFullVolume = 0xFFFF;
+constexpr char kLogStatement[] = "SELECT * FROM log ORDER BY ID";
+constexpr int kFrameRate = 25;
+constexpr int kRecorderWidth = 704;
+constexpr int kRecorderHeight = 576;
+constexpr int kCameraWidth = 352;
+constexpr int kCameraHeight = 288;
+
+// 2026-12-18 12:00:00 UTC: the same calendar day in every time zone from -11 to +11 hours.
+std::chrono::system_clock::time_point DeviceNoon() {
+  std::tm noon{};
+  noon.tm_year = 2026 - 1900;
+  noon.tm_mon = 11;
+  noon.tm_mday = 18;
+  noon.tm_hour = 12;
+  return std::chrono::system_clock::from_time_t(timegm(&noon));
+}
+
+devsim::DeviceOptions Options(int width, int height, devsim::AuthScheme auth = devsim::AuthScheme::Basic) {
+  devsim::DeviceOptions options;
+  options.width = width;
+  options.height = height;
+  options.frame_rate = kFrameRate;
+  options.auth = auth;
+  return options;
+}
+
+class LiveSystemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(streamdesk_.ok()) << streamdesk_.error();
+    ASSERT_TRUE(keepbook_.ok()) << keepbook_.error();
+    ASSERT_NE(keepbook_module_.handle(), nullptr) << keepbook_module_.error();
+    ASSERT_NE(reference_engine_, nullptr);
+    MakeDatabase(folder_.File("DvrData.mdb"));
+    keepbook_->DBDllInitial((folder_.path() + "/").c_str(), folder_.File("DvrData.mdb").c_str());
+    ASSERT_EQ(streamdesk_->LiveDllInitial(keepbook_module_.handle(), capturist_.handle(), observed_.engine()), 1);
+    live_ = true;
+  }
+
+  void TearDown() override {
+    if (live_) {
+      for (int slot = 1; slot <= 16; ++slot) streamdesk_->Logout(static_cast<unsigned char>(slot));
+      streamdesk_->LiveDllClose();
+    }
+    keepbook_->DBDllClose();
+  }
+
+  static ReferenceLiveEngineSettings EngineSettings() {
+    ReferenceLiveEngineSettings settings;
+    ReferenceLiveEngineDefaults(&settings);
+    settings.connect_timeout_ms = 1000;
+    settings.stall_time_ms = 1500;
+    return settings;
+  }
+
+  static LoginParams ParamsFor(const devsim::SimulatedDevice& device) {
+    LoginParams params{};
+    std::strcpy(params.address, device.address().c_str());
+    params.port = device.port();
+    std::strcpy(params.user_name, "admin");
+    std::strcpy(params.password, "admin");
+    return params;
+  }
+
+  // Logs the device in with sound_on and starts its pictures into sink.
+  int LoginAndRun(const devsim::SimulatedDevice& device, FrameSink& sink, int sound_on = 0) {
+    LoginParams params = ParamsFor(device);
+    const int slot = streamdesk_->Login(0, window_.handle(), &params, &sound_on, kFullVolume);
+    if (slot < 1) return slot;
+    const DvrFrameCallbackPair pair = sink.pair();
+    streamdesk_->StartRun(static_cast<unsigned char>(slot), &pair, nullptr);
+    return slot;
+  }
+
+  std::vector<std::string> LogEvents() const {
+    const auto events = QueryTexts(keepbook_.exports(), kLogStatement, "Event");
+    return events ? *events : std::vector<std::string>{};
+  }
+
+  devsim::Simulator simulator_;
+  TemporaryFolder folder_;
+  StreamdeskHost streamdesk_;
+  KeepbookHost keepbook_{KeepbookLibraryPath()};
+  LoadedModule keepbook_module_{KeepbookLibraryPath()};
+  TestCapturistClient capturist_;
+  const ReferenceLiveEngineSettings settings_ = EngineSettings();
+  LiveEngine* reference_engine_ = ReferenceLiveEngineCreate(&settings_);
+  ObservedEngine observed_{reference_engine_};
+  TestHostWindow window_;
+  // The image callbacks of the first and second connection; they outlive every connection.
+  FrameSink first_frames_;
+  FrameSink second_frames_;
+  bool live_ = false;
+
+ public:
+  ~LiveSystemTest() override { ReferenceLiveEngineDestroy(reference_engine_); }
+};
+
+TEST_F(LiveSystemTest, RecorderAndCameraPicturesArriveAtTheStreamRateWithSizeAndOverlays) {
+  devsim::SimulatedDevice& recorder = simulator_.AddRecorder(Options(kRecorderWidth, kRecorderHeight));
+  devsim::SimulatedDevice& camera =
+      simulator_.AddCamera(Options(kCameraWidth, kCameraHeight, devsim::AuthScheme::Digest));
+  recorder.SetClock(DeviceNoon());
+  ASSERT_EQ(LoginAndRun(recorder, first_frames_), 1);
+  ASSERT_EQ(LoginAndRun(camera, second_frames_), 2);
+
+  ASSERT_TRUE(first_frames_.WaitForCount(1, kWait));
+  ASSERT_TRUE(second_frames_.WaitForCount(1, kWait));
+  const int recorder_before = first_frames_.Count();
+  const int camera_before = second_frames_.Count();
+  const auto started = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(milliseconds(2000));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double recorder_rate = (first_frames_.Count() - recorder_before) / seconds;
+  const double camera_rate = (second_frames_.Count() - camera_before) / seconds;
+  EXPECT_NEAR(recorder_rate, kFrameRate, kFrameRate * 0.3);
+  EXPECT_NEAR(camera_rate, kFrameRate, kFrameRate * 0.3);
+
+  const ReceivedFrame from_recorder = first_frames_.Last();
+  EXPECT_EQ(from_recorder.name, "Live1");
+  EXPECT_EQ(from_recorder.record.width, kRecorderWidth);
+  EXPECT_EQ(from_recorder.record.height, kRecorderHeight);
+  EXPECT_EQ(std::string(from_recorder.record.overlay_text_1).rfind("2026/Dec/18 ", 0), 0u)
+      << "the recorder's clock as its pictures carry it: " << from_recorder.record.overlay_text_1;
+  const ReceivedFrame from_camera = second_frames_.Last();
+  EXPECT_EQ(from_camera.name, "Live2");
+  EXPECT_EQ(from_camera.record.width, kCameraWidth);
+  EXPECT_EQ(from_camera.record.height, kCameraHeight);
+  EXPECT_STREQ(from_camera.record.overlay_text_2, "CH1");
+
+  const std::vector<std::string> events = LogEvents();
+  EXPECT_EQ(events, (std::vector<std::string>{"Login", "Login"}));
+}
+
+TEST_F(LiveSystemTest, CompressedFramesReachTheCompanion) {
+  devsim::SimulatedDevice& camera = simulator_.AddCamera(Options(kCameraWidth, kCameraHeight));
+  ASSERT_EQ(LoginAndRun(camera, first_frames_), 1);
+  ASSERT_TRUE(first_frames_.WaitForCount(5, kWait));
+  ASSERT_GT(capturist_.BitsCount(1), 0);
+  const TestCapturistBits last = capturist_.LastBits(1);
+  ASSERT_EQ(last.slot, 1);
+  BitsHeader header;
+  std::memcpy(&header, last.header, sizeof header);
+  BitsExtra extra;
+  std::memcpy(&extra, last.extra, sizeof extra);
+  if (header.kind == 3) {
+    EXPECT_EQ(header.value_32, 0) << "a block of sound";
+  } else {
+    EXPECT_EQ(header.kind, 1);
+    EXPECT_EQ(header.value_32, kCameraWidth);
+    EXPECT_EQ(header.value_34, kCameraHeight);
+    EXPECT_GT(header.value_4, 100u);
+  }
+  EXPECT_EQ(extra.byte_16, 1) << "MJPEG";
+  EXPECT_EQ(extra.byte_20, 1) << "the camera's channel";
+  EXPECT_NE(extra.frame_time.wYear, 0) << "the device clock came with the frame";
+}
+
+TEST_F(LiveSystemTest, SoundReachesTheAudioPlayer) {
+  devsim::SimulatedDevice& camera = simulator_.AddCamera({});
+  ASSERT_EQ(LoginAndRun(camera, first_frames_, 1), 1);
+  EXPECT_EQ(streamdesk_->bHasAudio(1), 1);
+  ASSERT_TRUE(first_frames_.WaitForCount(1, kWait));
+  const auto until = std::chrono::steady_clock::now() + kWait;
+  while (observed_.SoundBlocksQueued() < 3 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  EXPECT_GE(observed_.SoundBlocksQueued(), 3) << observed_.SoundBlocks() << " blocks handed over";
+
+  streamdesk_->SwitchAudio(1, 0, 0);
+  const int queued = observed_.SoundBlocksQueued();
+  const int pictures = first_frames_.Count();
+  ASSERT_TRUE(first_frames_.WaitForCount(pictures + 10, kWait));
+  EXPECT_LE(observed_.SoundBlocksQueued(), queued + 1) << "sound off: the engine stops its sound";
+}
+
+TEST_F(LiveSystemTest, ANetworkBreakIsReportedAndTheReloginBringsPicturesBack) {
+  devsim::SimulatedDevice& recorder = simulator_.AddRecorder({});
+  ASSERT_EQ(LoginAndRun(recorder, first_frames_), 1);
+  ASSERT_TRUE(first_frames_.WaitForCount(3, kWait));
+
+  recorder.StopNetwork();
+  ASSERT_TRUE(window_.WaitFor(STREAMDESK_MSG_CONNECTION_BROKEN, 1, kWait));
+  ASSERT_TRUE(recorder.RestoreNetwork());
+  ASSERT_TRUE(window_.WaitFor(STREAMDESK_MSG_RELOGIN_DONE, 1, kReloginWait));
+  EXPECT_EQ(window_.Count(STREAMDESK_MSG_CONNECTION_BROKEN), 1) << "one break, reported once";
+  const int pictures = first_frames_.Count();
+  EXPECT_TRUE(first_frames_.WaitForCount(pictures + 5, kWait)) << "pictures again after the relogin";
+  EXPECT_EQ(LogEvents(), (std::vector<std::string>{"Login", "Logout", "Login"}));
+}
+
+}  // namespace
+}  // namespace dvr::test
