@@ -268,6 +268,9 @@ TEST_F(ConfigExportsTest, TimeSyncOncePerConnectionAndAgainAfterARelogin) {
 
   engine_.ReportError(slot, -1);
   ASSERT_TRUE(WaitForRelogins());
+  const std::vector<EngineCall> connects = engine_.Calls(EngineOperation::kConnect, slot);
+  ASSERT_EQ(connects.size(), 1u) << "one relogin";
+  EXPECT_EQ(connects.back().block->relogin_marker, 1);
   engine_.ClearCalls();
   const SYSTEMTIME again_before = platform::UtcTimeNow();
   engine_.DeliverBits(slot, bits.bits());
