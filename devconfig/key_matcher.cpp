@@ -69,6 +69,8 @@ KeyMatcher::KeyMatcher(std::span<const std::string_view> keys) {
     }
   }
 
+  for (unsigned byte = 0; byte < 256; ++byte) begins_key_[byte] = transitions_[byte_class_[byte]] != 0;
+
   // Rows instead of state numbers, and the output mark, for the scan.
   if (static_cast<uint64_t>(state_count) * class_count_ > kRowMask) throw std::length_error("too many key states");
   for (uint32_t& next : transitions_) {

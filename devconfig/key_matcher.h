@@ -26,6 +26,11 @@ class KeyMatcher {
     const uint32_t* const transitions = transitions_.data();
     uint32_t entry = 0;  // the current state's row, with kOutputFlag when a key ends there
     for (std::size_t position = 0; position < text.size(); ++position) {
+      if (entry == 0) {
+        // At the root only a byte that begins some key changes anything.
+        while (position < text.size() && !begins_key_[static_cast<uint8_t>(text[position])]) ++position;
+        if (position == text.size()) return;
+      }
       entry = transitions[(entry & kRowMask) + byte_class_[static_cast<uint8_t>(text[position])]];
       if ((entry & kOutputFlag) == 0) [[likely]] continue;
       for (uint32_t found = output_[(entry & kRowMask) / class_count_]; found != kNone; found = next_output_[found]) {
@@ -43,6 +48,7 @@ class KeyMatcher {
   static constexpr uint32_t kRowMask = ~kOutputFlag;
 
   uint8_t byte_class_[256] = {};
+  bool begins_key_[256] = {};
   uint32_t class_count_ = 1;
   // state * class_count_ + class -> the next state's row (next * class_count_),
   // with kOutputFlag when some key ends in the next state.
