@@ -14,20 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "reference/devsim/http_request.h"
+
 struct MHD_Connection;
 struct MHD_Daemon;
 
 namespace dvr::devsim {
-
-struct HttpRequest {
-  std::string method;
-  std::string raw_uri;  // path and query exactly as received
-  std::string path;     // the path, percent-decoded
-  std::vector<std::pair<std::string, std::string>> query;  // decoded, in the order received
-
-  // The first value of a query argument, if present.
-  std::optional<std::string> Argument(std::string_view name) const;
-};
 
 // The body of a streamed reply, read on the connection's thread.
 class StreamBody {
@@ -93,10 +85,5 @@ class HttpServer {
   uint16_t port_ = 0;
   std::array<unsigned char, kDigestRandomBytes> digest_random_{};
 };
-
-// Percent-decodes %XX sequences; everything else, '+' included, stays as it is.
-std::string PercentDecode(std::string_view text);
-// Splits "path?query" into a request's path and arguments.
-void SplitUri(std::string_view raw_uri, HttpRequest* request);
 
 }  // namespace dvr::devsim
