@@ -8,7 +8,7 @@
 
 namespace dvr::devconfig {
 
-// The smallest picture the grid fits on.
+// The grid over the picture; a smaller picture has no cell of a pixel.
 inline constexpr int32_t kClickGridColumns = 16;
 inline constexpr int32_t kClickGridRows = 12;
 

@@ -39,8 +39,6 @@ class RequestText {
   const char* Value(const char (&field)[Width]) {
     return Value(field, Width);
   }
-  // The same for a NUL-terminated text of the library.
-  const char* Value(const std::string& text) { return Value(text.c_str(), text.size() + 1); }
 
   // Refuses the request (a value outside what the command accepts).
   void Refuse() { refused_ = true; }
