@@ -295,6 +295,25 @@ TEST_F(PlaybackEngineTest, FollowsAFileBeingRecorded) {
   EXPECT_EQ(Numbers(), Range(0, 10));
 }
 
+// H.264: forward every picture decodes in turn; backward only the key
+// pictures, which decode on their own, are shown.
+TEST_F(PlaybackEngineTest, PlaysH264ForwardInFullAndBackwardByKeyPictures) {
+  if (!WriteH264Recording(recording_, 5)) GTEST_SKIP() << "libavcodec has no libx264 encoder";
+  ASSERT_EQ(Open(recording_.path, false, 0, 0, false, 4), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
+  EXPECT_EQ(Numbers(), Range(0, Pictures()));
+  const std::vector<SeenPicture> pictures = listener_.Pictures();
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    EXPECT_EQ(pictures[i].width, recording_.width);
+    EXPECT_EQ(pictures[i].bar, BarOf(static_cast<int>(i), recording_.width)) << i;
+  }
+
+  listener_.Reset();
+  ASSERT_EQ(Open(recording_.path, false, 0, 0, true, 4), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventBackwardBegin));
+  EXPECT_EQ(Numbers(), (std::vector<int>{15, 10, 5, 0}));
+}
+
 TEST_F(PlaybackEngineTest, AHiddenChannelReportsPicturesWithoutPixels) {
   WriteRecording(recording_);
   Gate gate;

@@ -324,7 +324,8 @@ TEST_F(RewindlePlaybackTest, ATimeRangePlaysOnlyItsSeconds) {
   EXPECT_EQ(statuses.back().second, Second(2));
   const std::vector<int> bars = Bars();
   ASSERT_FALSE(bars.empty());
-  EXPECT_EQ(bars.front(), BarOf(kRate, 64));
+  // The first picture may come before the library marks the channel displayed.
+  EXPECT_TRUE(bars.front() == BarOf(kRate, 64) || bars.front() == BarOf(kRate + 1, 64)) << bars.front();
   EXPECT_EQ(bars.back(), BarOf(3 * kRate - 1, 64));
 }
 

@@ -3,6 +3,13 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <turbojpeg.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/dict.h>
+#include <libavutil/frame.h>
+#include <libavutil/log.h>
+}
 #include <unistd.h>
 
 #include <algorithm>
@@ -143,6 +150,76 @@ void WriteRecording(const SyntheticRecording& recording) {
     if (!writer.Append(block, sound.data())) throw std::runtime_error("cannot append sound");
   }
   writer.Finish();
+}
+
+bool WriteH264Recording(const SyntheticRecording& recording, int key_interval) {
+  const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+  if (codec == nullptr) return false;
+  av_log_set_level(AV_LOG_ERROR);  // libx264 reports its statistics otherwise
+  AVCodecContext* context = avcodec_alloc_context3(codec);
+  context->width = recording.width;
+  context->height = recording.height;
+  context->pix_fmt = AV_PIX_FMT_YUV420P;
+  context->time_base = AVRational{1, recording.frames_per_second};
+  context->gop_size = key_interval;
+  context->max_b_frames = 0;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "preset", "ultrafast", 0);
+  av_dict_set(&options, "tune", "zerolatency", 0);
+  av_dict_set(&options, "x264-params", ("keyint=" + std::to_string(key_interval) + ":min-keyint=" +
+                                        std::to_string(key_interval) + ":scenecut=0").c_str(), 0);
+  const int opened = avcodec_open2(context, codec, &options);
+  av_dict_free(&options);
+  if (opened < 0) {
+    avcodec_free_context(&context);
+    return false;
+  }
+  kmx::RecordingFileWriter writer;
+  if (!writer.Create(recording.path, {})) throw std::runtime_error("cannot create " + recording.path);
+  AVFrame* picture = av_frame_alloc();
+  picture->format = AV_PIX_FMT_YUV420P;
+  picture->width = recording.width;
+  picture->height = recording.height;
+  av_frame_get_buffer(picture, 0);
+  AVPacket* packet = av_packet_alloc();
+  const auto write_packets = [&] {
+    while (avcodec_receive_packet(context, packet) == 0) {
+      kmx::FrameInfo frame;
+      frame.length = static_cast<uint32_t>(packet->size);
+      frame.kind = (packet->flags & AV_PKT_FLAG_KEY) != 0 ? kmx::kKeyPicture : kmx::kPicture;
+      frame.coding = kmx::kCodingH264;
+      frame.width = static_cast<uint16_t>(recording.width);
+      frame.height = static_cast<uint16_t>(recording.height);
+      frame.time = PictureTime(recording, static_cast<int>(packet->pts));
+      if (!writer.Append(frame, packet->data)) throw std::runtime_error("cannot append");
+      av_packet_unref(packet);
+    }
+  };
+  const int pictures = recording.seconds * recording.frames_per_second;
+  for (int i = 0; i < pictures; ++i) {
+    av_frame_make_writable(picture);
+    for (int y = 0; y < recording.height; ++y) {
+      for (int x = 0; x < recording.width; ++x) {
+        const bool on_bar = x >= BarOf(i, recording.width) && x < BarOf(i, recording.width) + 8;
+        picture->data[0][y * picture->linesize[0] + x] = static_cast<uint8_t>(on_bar ? 235 : 40);
+      }
+    }
+    for (int plane = 1; plane < 3; ++plane) {
+      for (int y = 0; y < recording.height / 2; ++y) {
+        std::memset(picture->data[plane] + y * picture->linesize[plane], 128, static_cast<std::size_t>(recording.width / 2));
+      }
+    }
+    picture->pts = i;
+    avcodec_send_frame(context, picture);
+    write_packets();
+  }
+  avcodec_send_frame(context, nullptr);
+  write_packets();
+  writer.Finish();
+  av_packet_free(&packet);
+  av_frame_free(&picture);
+  avcodec_free_context(&context);
+  return true;
 }
 
 std::vector<ScannedFrame> ScanFrames(const std::string& path, uint64_t* stopped_at, kmx::FrameRead* stop_reason) {

@@ -72,6 +72,10 @@ struct SyntheticRecording {
 void WriteRecording(const SyntheticRecording& recording);
 // Appends picture number of the recording (its JPEG, size and time) to writer.
 bool AppendPicture(kmx::RecordingFileWriter& writer, const SyntheticRecording& recording, int number);
+// Writes the recording's pictures as H.264 (libx264 through libavcodec, a
+// key picture every key_interval pictures, no B pictures) instead of JPEG;
+// false when libavcodec has no libx264 encoder.
+bool WriteH264Recording(const SyntheticRecording& recording, int key_interval);
 // The time of picture number i of the recording.
 SYSTEMTIME PictureTime(const SyntheticRecording& recording, int number);
 
