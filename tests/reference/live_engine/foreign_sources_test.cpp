@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/reference/live_engine/child_process.h"
 #include "tests/reference/live_engine/engine_fixture.h"
@@ -65,13 +67,19 @@ class ForeignSourceTest : public EngineTest {
   std::string url_template_;
 };
 
+// ffmpeg serving the lavfi test source as HTTP MJPEG to one client at
+// http://127.0.0.1:port/cam.mjpg.
+std::unique_ptr<ChildProcess> FfmpegMjpegServer(uint16_t port, const std::string& source) {
+  return std::make_unique<ChildProcess>(std::vector<std::string>{
+      "ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-f", "lavfi", "-i", source, "-c:v", "mjpeg", "-f", "mpjpeg",
+      "-listen", "1", "http://127.0.0.1:" + std::to_string(port) + "/cam.mjpg"});
+}
+
 TEST_F(ForeignSourceTest, FfmpegHttpMjpegServer) {
   if (!ProgramExists("ffmpeg")) GTEST_SKIP() << "the ffmpeg program is not installed";
   const uint16_t port = FreeLoopbackPort();
-  ChildProcess server({"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-                       "testsrc=size=352x288:rate=25", "-c:v", "mjpeg", "-f", "mpjpeg", "-listen", "1",
-                       "http://127.0.0.1:" + std::to_string(port) + "/cam.mjpg"});
-  ASSERT_TRUE(server.started());
+  const auto server = FfmpegMjpegServer(port, "testsrc=size=352x288:rate=25");
+  ASSERT_TRUE(server->started());
   ASSERT_TRUE(WaitForListener(port, kServerStart));
   MakeTemplatedEngine("http://{address}:{port}/cam.mjpg");
   ExpectPictures(port, 352, 288, 1);
@@ -80,10 +88,8 @@ TEST_F(ForeignSourceTest, FfmpegHttpMjpegServer) {
 TEST_F(ForeignSourceTest, FfmpegServerThatEndsIsABreak) {
   if (!ProgramExists("ffmpeg")) GTEST_SKIP() << "the ffmpeg program is not installed";
   const uint16_t port = FreeLoopbackPort();
-  ChildProcess server({"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-                       "testsrc=size=176x144:rate=25:duration=1", "-c:v", "mjpeg", "-f", "mpjpeg", "-listen", "1",
-                       "http://127.0.0.1:" + std::to_string(port) + "/cam.mjpg"});
-  ASSERT_TRUE(server.started());
+  const auto server = FfmpegMjpegServer(port, "testsrc=size=176x144:rate=25:duration=1");
+  ASSERT_TRUE(server->started());
   ASSERT_TRUE(WaitForListener(port, kServerStart));
   MakeTemplatedEngine("http://{address}:{port}/cam.mjpg");
   ConnectBlock block = DeviceBlock(port);

@@ -1,5 +1,5 @@
-// HttpGet: Basic and Digest logins against libmicrohttpd, right and wrong
-// passwords, and replies that do not fit: cut to the capacity and never
+// HttpGet: Basic and Digest logins against libmicrohttpd and the device
+// simulator, right and wrong passwords, and replies that do not fit: cut to the capacity and never
 // written past it (the buffers are heap blocks of exactly the capacity, so
 // the address sanitizer sees any byte beyond).
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/devsim/simulator.h"
 #include "tests/reference/live_engine/engine_fixture.h"
 #include "tests/reference/live_engine/scripted_http_server.h"
 
@@ -142,6 +143,34 @@ INSTANTIATE_TEST_SUITE_P(
                     LoginCase{"DigestWrong", Scheme::kDigest, "wrong", 0},
                     LoginCase{"DigestEmptyPassword", Scheme::kDigest, "", 0}),
     [](const testing::TestParamInfo<LoginCase>& info) { return std::string(info.param.name); });
+
+struct SimulatorLoginCase {
+  const char* name;
+  devsim::AuthScheme scheme;
+  const char* password;
+  int32_t result;
+};
+
+class HttpGetSimulatorTest : public HttpGetTest, public testing::WithParamInterface<SimulatorLoginCase> {};
+
+TEST_P(HttpGetSimulatorTest, TheSimulatedCameraAnswersOnlyTheRightPassword) {
+  devsim::Simulator simulator;
+  devsim::DeviceOptions options;
+  options.auth = GetParam().scheme;
+  const devsim::SimulatedDevice& camera = simulator.AddCamera(options);
+  std::string reply;
+  const std::string url = camera.base_url() + "/cgi-bin/user/Config.cgi?action=get&category=Camera.*";
+  EXPECT_EQ(Get(std::string("admin:") + GetParam().password, url, 30720, &reply), GetParam().result);
+  EXPECT_EQ(reply.find("Camera.System.") != std::string::npos, GetParam().result == 1) << reply.substr(0, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logins, HttpGetSimulatorTest,
+    testing::Values(SimulatorLoginCase{"BasicRight", devsim::AuthScheme::Basic, "admin", 1},
+                    SimulatorLoginCase{"BasicWrong", devsim::AuthScheme::Basic, "nimda", 0},
+                    SimulatorLoginCase{"DigestRight", devsim::AuthScheme::Digest, "admin", 1},
+                    SimulatorLoginCase{"DigestWrong", devsim::AuthScheme::Digest, "nimda", 0}),
+    [](const testing::TestParamInfo<SimulatorLoginCase>& info) { return std::string(info.param.name); });
 
 // A plain server whose reply body is the script's.
 std::unique_ptr<ScriptedHttpServer> BodyServer(std::function<void(ScriptedConnection&)> body) {
