@@ -291,6 +291,21 @@ TEST_F(ConfigExportsTest, TimeSyncEndsWhenTheNetworkSettingsCannotBeRead) {
   EXPECT_EQ(Connection(slot)->time_sync_done.load(), 1);
 }
 
+TEST_F(ConfigExportsTest, NoTraceCarriesTheCredentials) {
+  const uint8_t slot = LoginDevice({.device_type = kTitleRecorderType});
+  Connection(slot)->picture_width.store(352);
+  Connection(slot)->picture_height.store(240);
+  const HotPointRequest click{704, 480, 0, 100, 100, 0, 1};
+  ASSERT_EQ(SetDeviceConfig(slot, 4, const_cast<HotPointRequest*>(&click)), 1);
+  auto config = std::make_unique<DeviceConfig>();
+  ASSERT_EQ(GetDeviceConfig(slot, 1, nullptr, config.get()), 1);
+  EXPECT_EQ(TraceCount("Streamdesk.Dll: HotPoint position=50X50, Image size=352x240"), 1);
+  for (const std::string& trace : Traces()) {
+    EXPECT_EQ(trace.find("secret"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("admin"), std::string::npos) << trace;
+  }
+}
+
 TEST(DeviceLocalTime, OffsetsEastAndWest) {
   const SYSTEMTIME utc = MakeTime(2026, 1, 1, 3, 10, 0);
   SYSTEMTIME local{};
