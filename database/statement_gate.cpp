@@ -21,7 +21,7 @@ constexpr std::array<int, 4> kReadActions = {SQLITE_SELECT, SQLITE_READ, SQLITE_
 constexpr std::array<const char*, 1> kRefusedFunctions = {"sqlcipher_export"};
 
 // SQLite's blanks.
-constexpr std::string_view kBlanks = " \t\n\f\r";
+constexpr std::string_view kBlanks = " \t\n\v\f\r";
 
 template <std::size_t Count>
 bool Holds(const std::array<int, Count>& actions, int action) {

@@ -139,14 +139,20 @@ std::string Read(const ReaderCase& reader, int* result) {
   return flag == kUntouched ? "untouched" : std::to_string(flag);
 }
 
-TEST_F(TableCursor, ReadersGoByTheDeclaredTypes) {
-  ASSERT_EQ(DBOpenTable("SELECT * FROM downloadlog ORDER BY ID"), 2);
-  for (const ReaderCase& reader : kReaderCases) {
+// Runs each reader on the current row and checks its result and output.
+template <typename Cases>
+void ExpectReads(const Cases& cases) {
+  for (const ReaderCase& reader : cases) {
     int result = -2;
     const std::string output = Read(reader, &result);
     EXPECT_EQ(result, reader.result) << reader.reader << " " << reader.column;
     EXPECT_EQ(output, reader.output) << reader.reader << " " << reader.column;
   }
+}
+
+TEST_F(TableCursor, ReadersGoByTheDeclaredTypes) {
+  ASSERT_EQ(DBOpenTable("SELECT * FROM downloadlog ORDER BY ID"), 2);
+  ExpectReads(kReaderCases);
 }
 
 TEST_F(TableCursor, ReadersOnTheSecondRow) {
@@ -160,12 +166,7 @@ TEST_F(TableCursor, ReadersOnTheSecondRow) {
       {"Bool", "Error", 1, "0"},
       {"Str", "ErrorFile", 0, "untouched"},
   }};
-  for (const ReaderCase& reader : kSecondRow) {
-    int result = -2;
-    const std::string output = Read(reader, &result);
-    EXPECT_EQ(result, reader.result) << reader.reader << " " << reader.column;
-    EXPECT_EQ(output, reader.output) << reader.reader << " " << reader.column;
-  }
+  ExpectReads(kSecondRow);
 }
 
 TEST_F(TableCursor, ColumnsWithoutADeclaredTypeGoByTheirValue) {
@@ -210,12 +211,7 @@ TEST_F(TableCursor, ComputedDateTimesReadAsDateTimes) {
   for (const ComputedQuery& query : kQueries) {
     SCOPED_TRACE(query.statement);
     ASSERT_EQ(DBOpenTable(query.statement), 1);
-    for (const ReaderCase& reader : query.cases) {
-      int result = -2;
-      const std::string output = Read(reader, &result);
-      EXPECT_EQ(result, reader.result) << reader.reader << " " << reader.column;
-      EXPECT_EQ(output, reader.output) << reader.reader << " " << reader.column;
-    }
+    ExpectReads(query.cases);
   }
 }
 
