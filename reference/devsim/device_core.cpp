@@ -158,6 +158,10 @@ ChannelScene SimulatedDevice::Impl::Scene(int channel, int64_t tick, const std::
   scene.tick = tick;
   const std::size_t head = kind == DeviceKind::Camera ? 0 : static_cast<std::size_t>(channel);
   if (head < heads.size()) scene.ptz = heads[head].At(std::chrono::steady_clock::now());
+  const std::string title_key =
+      kind == DeviceKind::Camera ? "General.DeviceTitle" : "DVR.Camera.CH" + std::to_string(channel) + ".Title";
+  scene.title = config.Get(title_key).value_or("");
+  if (scene.title == options.name) scene.title.clear();  // already on the first line
   return scene;
 }
 
@@ -171,7 +175,7 @@ std::vector<SceneTile> SimulatedDevice::Impl::Compose(int channel, int64_t tick,
   // The recorder's display output: one channel full screen, or the four in a two-by-two split.
   if (display_view > 0) {
     SceneTile tile{Scene(display_view, tick, *device_time), 0, 0, width, height};
-    tile.scene.caption = "VIEW " + std::to_string(display_view);
+    tile.scene.view = "VIEW " + std::to_string(display_view);
     return {tile};
   }
   std::vector<SceneTile> tiles;
@@ -180,7 +184,7 @@ std::vector<SceneTile> SimulatedDevice::Impl::Compose(int channel, int64_t tick,
     const double y = ((c - 1) / 2) * height / 2;
     tiles.push_back({Scene(c, tick, *device_time), x, y, width / 2, height / 2});
   }
-  tiles.front().scene.caption = "VIEW SPLIT";
+  tiles.front().scene.view = "VIEW SPLIT";
   return tiles;
 }
 

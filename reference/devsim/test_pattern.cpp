@@ -68,7 +68,8 @@ void DrawTexts(cairo_t* cr, const SceneTile& tile) {
   }
   char channel_text[64];
   std::snprintf(channel_text, sizeof channel_text, "%s  CH %d", tile.scene.device_name.c_str(), tile.scene.channel);
-  const char* lines[] = {channel_text, tile.scene.clock_text.c_str(), ptz_text, tile.scene.caption.c_str()};
+  const char* lines[] = {channel_text, tile.scene.clock_text.c_str(), ptz_text, tile.scene.title.c_str(),
+                         tile.scene.view.c_str()};
   const double font = std::max(8.0, tile.height / 16);
   cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
   cairo_set_font_size(cr, font);

@@ -17,7 +17,8 @@ struct ChannelScene {
   int channel = 0;
   std::string clock_text;
   std::optional<PtzPosition> ptz;  // cameras only
-  std::string caption;             // an extra line (the recorder's view), may be empty
+  std::string title;               // the channel's title as configured, may be empty
+  std::string view;                // the recorder output's view, may be empty
   int64_t tick = 0;                // picture number since the device started
 };
 
