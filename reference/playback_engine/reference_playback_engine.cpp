@@ -36,13 +36,17 @@ std::unique_ptr<ChannelPlayer>* FindPlayer(Engine* engine, int32_t channel) {
   return &engine->players[static_cast<std::size_t>(channel - 1)];
 }
 
-void Retire(Engine* engine, std::unique_ptr<ChannelPlayer>* slot) {
-  if (*slot == nullptr) return;
-  if ((*slot)->OnOwnThread()) {
-    (*slot)->RequestStop();
-    engine->retired.push_back(std::move(*slot));
+// Takes the channel's player out of its slot. The caller destroys it, which
+// joins its thread, only after letting go of the engine's lock, so that an
+// entry point running on that thread may still call the engine meanwhile. A
+// player closed from its own thread is kept until the engine goes.
+std::unique_ptr<ChannelPlayer> TakePlayer(Engine* engine, std::unique_ptr<ChannelPlayer>* slot) {
+  std::unique_ptr<ChannelPlayer> player = std::move(*slot);
+  if (player != nullptr && player->OnOwnThread()) {
+    player->RequestStop();
+    engine->retired.push_back(std::move(player));
   }
-  slot->reset();
+  return player;
 }
 
 template <typename Body>
@@ -67,14 +71,20 @@ int32_t OpenFile(PlaybackEngine* base, int32_t channel_and_reset[2], void* open_
   return Guarded([&] {
     if (base == nullptr || channel_and_reset == nullptr || open_params == nullptr) return 0;
     Engine* engine = AsEngine(base);
-    std::lock_guard lock(engine->mutex);
     std::unique_ptr<ChannelPlayer>* slot = FindPlayer(engine, channel_and_reset[0]);
     if (slot == nullptr) return 0;
-    Retire(engine, slot);
+    {
+      std::unique_lock lock(engine->mutex);
+      std::unique_ptr<ChannelPlayer> closed = TakePlayer(engine, slot);
+      lock.unlock();
+    }
     OpenParams params;
     std::memcpy(&params, open_params, sizeof params);
+    std::unique_ptr<ChannelPlayer> displaced;
+    std::lock_guard lock(engine->mutex);
     auto player = std::make_unique<ChannelPlayer>(channel_and_reset[0], engine->entry_points);
     if (!player->Open(params, channel_and_reset[1] != 0)) return 0;
+    displaced = TakePlayer(engine, slot);
     *slot = std::move(player);
     return 1;
   });
@@ -84,10 +94,12 @@ int32_t CloseFile(PlaybackEngine* base, int32_t channel) {
   return Guarded([&] {
     if (base == nullptr) return 0;
     Engine* engine = AsEngine(base);
-    std::lock_guard lock(engine->mutex);
     std::unique_ptr<ChannelPlayer>* slot = FindPlayer(engine, channel);
-    if (slot == nullptr || *slot == nullptr) return 0;
-    Retire(engine, slot);
+    if (slot == nullptr) return 0;
+    std::unique_lock lock(engine->mutex);
+    if (*slot == nullptr) return 0;
+    std::unique_ptr<ChannelPlayer> closed = TakePlayer(engine, slot);
+    lock.unlock();
     return 1;
   });
 }

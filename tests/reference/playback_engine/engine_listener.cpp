@@ -23,6 +23,7 @@ struct ListenerState {
   Gate* gate = nullptr;
   int pass = 0;
   int taken = 0;
+  std::function<void()> hook;
 };
 
 ListenerState& State() {
@@ -66,6 +67,12 @@ void EngineListener::Reset() {
   state.first_sample = 0;
   state.gate = nullptr;
   state.pass = state.taken = 0;
+  state.hook = nullptr;
+}
+
+void EngineListener::SetPictureHook(std::function<void()> hook) {
+  std::lock_guard lock(State().mutex);
+  State().hook = std::move(hook);
 }
 
 void EngineListener::HoldPicturesAt(Gate* gate, int pass) {
@@ -136,14 +143,17 @@ void EngineListener::TakePicture(unsigned char channel, const void* frame_addres
   picture.position = frame.values[engine::kValuePosition];
   picture.progress = frame.progress;
   Gate* gate = nullptr;
+  std::function<void()> hook;
   {
     ListenerState& state = State();
     std::lock_guard lock(state.mutex);
     state.pictures.push_back(picture);
     if (++state.taken > state.pass) gate = state.gate;
+    hook = state.hook;
   }
   State().changed.notify_all();
   if (gate != nullptr) gate->Pass();
+  if (hook) hook();
 }
 
 void EngineListener::TakeAudio(const void* address) {

@@ -42,6 +42,10 @@ class EngineListener {
   // (nullptr: all pass).
   void HoldPicturesAt(Gate* gate, int pass);
 
+  // Runs hook inside every picture entry point call from now on, after the
+  // gate (empty: none).
+  void SetPictureHook(std::function<void()> hook);
+
   std::vector<SeenPicture> Pictures();
   std::vector<SeenEvent> Events();
   int AudioBlocks();

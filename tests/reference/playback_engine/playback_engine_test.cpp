@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "common/recording_files.h"
@@ -364,6 +366,29 @@ TEST_F(PlaybackEngineTest, ChannelsPlayAtTheSameTimeAndCloseWhilePlaying) {
   EXPECT_EQ(engine_->ops->CloseFile(engine_, 1), 1);
   EXPECT_EQ(engine_->ops->CloseFile(engine_, 3), 1);
   for (const SeenEvent& event : listener_.Events()) EXPECT_EQ(event.code, engine::kEventForwardEnd);
+}
+
+// An entry point may call the engine while the host closes or reopens its
+// channel: the close waits for the call without holding the engine.
+TEST_F(PlaybackEngineTest, ClosingWaitsForAnEntryPointThatCallsTheEngine) {
+  WriteRecording(recording_);
+  Gate gate;
+  listener_.HoldPicturesAt(&gate, 0);
+  listener_.SetPictureHook([this] { engine_->ops->Display(engine_, kChannel, 2); });
+  ASSERT_EQ(Open(recording_.path), 1);
+  ASSERT_TRUE(gate.WaitForArrivals(1));
+  // The reopen joins the player while its picture call, let go just after,
+  // calls the engine.
+  std::atomic<bool> reopening{false};
+  std::thread opener([&] {
+    reopening.store(true);
+    EXPECT_EQ(Open(recording_.path), 1);
+  });
+  while (!reopening.load()) std::this_thread::yield();
+  listener_.HoldPicturesAt(nullptr, 0);
+  gate.Open();
+  opener.join();
+  EXPECT_EQ(engine_->ops->CloseFile(engine_, kChannel), 1);
 }
 
 // Damaged recordings: each gives the broken-file event, never a crash.
