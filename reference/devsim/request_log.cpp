@@ -21,7 +21,8 @@ bool IsPasswordKey(std::string_view key) {
 
 void RequestLog::Add(nlohmann::json entry) {
   std::lock_guard lock(mutex_);
-  entry["seq"] = entries_.size() + 1;
+  entry["seq"] = next_seq_++;
+  if (entries_.size() >= capacity_) entries_.pop_front();
   entries_.push_back(std::move(entry));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -12,8 +13,13 @@
 
 namespace dvr::devsim {
 
+// The log keeps the newest entries up to this many; the sequence numbers show what went.
+inline constexpr std::size_t kRequestLogCapacity = 100000;
+
 class RequestLog {
  public:
+  explicit RequestLog(std::size_t capacity = kRequestLogCapacity) : capacity_(capacity) {}
+
   // Adds the entry with the next sequence number ("seq", from 1).
   void Add(nlohmann::json entry);
   std::string Json() const;
@@ -21,7 +27,9 @@ class RequestLog {
 
  private:
   mutable std::mutex mutex_;
-  std::vector<nlohmann::json> entries_;
+  std::deque<nlohmann::json> entries_;
+  std::size_t capacity_;
+  uint64_t next_seq_ = 1;
 };
 
 // The request text with the values of password arguments ("pwd",

@@ -1,5 +1,5 @@
 // How a device reads a request text: the path and the arguments in order,
-// percent-decoded, '+' kept; and the log's masking of passwords.
+// percent-decoded, '+' kept; the log's masking of passwords and its bound.
 #include <gtest/gtest.h>
 
 #include "reference/devsim/http_request.h"
@@ -28,6 +28,17 @@ TEST(HttpRequestText, LogMasksEveryPasswordArgument) {
   EXPECT_EQ(MaskPasswords("/a?user=u&pwd=secret&PWD=x&Network.FTP.Password=p&password=q&pwdx=keep"),
             "/a?user=u&pwd=***&PWD=***&Network.FTP.Password=***&password=***&pwdx=keep");
   EXPECT_EQ(MaskPasswords("/kmx/device"), "/kmx/device");
+}
+
+TEST(RequestLogCapacity, KeepsTheNewestEntriesWithTheirNumbers) {
+  constexpr std::size_t kCapacity = 10;
+  RequestLog log(kCapacity);
+  for (std::size_t i = 0; i < kCapacity + 5; ++i) log.Add({{"uri", "/kmx/device"}});
+  EXPECT_EQ(log.size(), kCapacity);
+  const auto entries = nlohmann::json::parse(log.Json());
+  ASSERT_EQ(entries.size(), kCapacity);
+  EXPECT_EQ(entries.front()["seq"], 6);
+  EXPECT_EQ(entries.back()["seq"], kCapacity + 5);
 }
 
 }  // namespace
