@@ -109,6 +109,13 @@ TEST(SerialCgi, OtherProtocolsAndARecordersChannels) {
             "0\nOK\n");
   ASSERT_TRUE(WaitFor([&] { return recorder.Ptz(2).pan < channel_pan; }));
   EXPECT_EQ(recorder.Ptz(1).pan, channel_pan);  // channel 1's head stays
+  // A new address set through the configuration is the one the channel's head answers to.
+  Fetch(recorder.base_url() + "/cgi-bin/user/Config.cgi?action=set&DVR.Device.CH1.ID=9");
+  Fetch(recorder.base_url() + SerialPath("SLAVE", "FF 01 00 04 3F 00 44 05 23 ") + "&channel=1");
+  EXPECT_EQ(LastSerialEntry(recorder)["note"], "addressed to another head");
+  Fetch(recorder.base_url() + SerialPath("SLAVE", "FF 09 00 04 3F 00 4C 05 23 ") + "&channel=1");
+  EXPECT_FALSE(LastSerialEntry(recorder).contains("note"));
+  ASSERT_TRUE(WaitFor([&] { return recorder.Ptz(1).pan < channel_pan; }));
   // Its master port drives no head: the frame is read and logged.
   EXPECT_EQ(Fetch(recorder.base_url() + SerialPath("MASTER", "02 14 00 00 23 ")).body, "0\nOK\n");
   EXPECT_EQ(LastSerialEntry(recorder)["protocol"], "short");
