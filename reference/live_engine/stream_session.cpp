@@ -75,9 +75,14 @@ void StreamSession::SetDisplayMode(int mode) {
     return;
   }
   std::lock_guard lock(sound_mutex_);
-  if (sound_thread_.joinable()) return;
+  if (sound_running_.load()) return;
+  if (sound_thread_.joinable()) sound_thread_.join();  // a sound stream the device ended
   sound_stop_.store(false);
-  sound_thread_ = std::thread([this] { RunSound(); });
+  sound_running_.store(true);
+  sound_thread_ = std::thread([this] {
+    RunSound();
+    sound_running_.store(false);
+  });
 }
 
 void StreamSession::StopSound() {

@@ -72,6 +72,7 @@ class StreamSession {
   const FrameDelivery delivery_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> sound_stop_{false};
+  std::atomic<bool> sound_running_{false};
   std::atomic<int> display_mode_;
   std::atomic<bool> opened_{false};
   std::atomic<std::chrono::steady_clock::rep> last_picture_{0};

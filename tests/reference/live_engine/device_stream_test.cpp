@@ -116,6 +116,23 @@ TEST_F(DeviceStreamTest, SoundArrivesAsPcmAndAsMuLawFramesInModeThreeOnly) {
   EXPECT_TRUE(recorder().CallErrors().empty());
 }
 
+TEST_F(DeviceStreamTest, SoundThatTheDeviceEndedStartsAgainWithTheNextModeThree) {
+  ScriptedDevice device({.sound_ticks = 30});
+  ConnectAndStart(device);
+  ASSERT_TRUE(recorder().WaitUntil([&](const EntryPointRecorder&) { return device.RequestCount("/kmx/audio") == 1; }, kWait));
+  const auto sound_ended = [&] {
+    const std::size_t sounds = recorder().Sounds().size();
+    std::this_thread::sleep_for(milliseconds(300));
+    return recorder().Sounds().size() == sounds;
+  };
+  ASSERT_TRUE(recorder().WaitUntil([&](const EntryPointRecorder&) { return sound_ended(); }, kWait));
+  EXPECT_TRUE(recorder().CallErrors().empty()) << "the end of the sound alone is no break";
+  EXPECT_EQ(engine_->ops->SetDisplayMode(engine_, 1, 3), 1);
+  const std::size_t sounds = recorder().Sounds().size();
+  EXPECT_TRUE(recorder().WaitUntil([&](const EntryPointRecorder& r) { return r.Sounds().size() > sounds; }, kWait));
+  EXPECT_EQ(device.RequestCount("/kmx/audio"), 2);
+}
+
 TEST_F(DeviceStreamTest, CommandsAreCarriedToTheDevice) {
   ScriptedDevice device({});
   ConnectAndStart(device);

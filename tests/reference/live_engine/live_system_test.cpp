@@ -4,6 +4,7 @@
 // simulated recorder and camera on loopback.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -31,8 +32,7 @@ namespace {
 
 using std::chrono::milliseconds;
 constexpr milliseconds kWait{8000};
-// The relogin worker retries a device that refused at once after 6 seconds.
-constexpr milliseconds kReloginWait{15000};
+constexpr milliseconds kReloginWait{8000};
 constexpr unsigned short kFullVolume = 0xFFFF;
 constexpr char kLogStatement[] = "SELECT * FROM log ORDER BY ID";
 constexpr int kFrameRate = 25;
@@ -215,10 +215,15 @@ TEST_F(LiveSystemTest, ANetworkBreakIsReportedAndTheReloginBringsPicturesBack) {
   ASSERT_EQ(LoginAndRun(recorder, first_frames_), 1);
   ASSERT_TRUE(first_frames_.WaitForCount(3, kWait));
 
+  // The device is back by the time the break reaches the library, so the
+  // relogin's first attempt, made at once, finds it (a failed first attempt
+  // is followed by the next only a minute later).
+  std::atomic<bool> restored{false};
+  observed_.BeforeCallError([&] { restored = recorder.RestoreNetwork(); });
   recorder.StopNetwork();
   ASSERT_TRUE(window_.WaitFor(STREAMDESK_MSG_CONNECTION_BROKEN, 1, kWait));
-  ASSERT_TRUE(recorder.RestoreNetwork());
   ASSERT_TRUE(window_.WaitFor(STREAMDESK_MSG_RELOGIN_DONE, 1, kReloginWait));
+  EXPECT_TRUE(restored.load());
   EXPECT_EQ(window_.Count(STREAMDESK_MSG_CONNECTION_BROKEN), 1) << "one break, reported once";
   const int pictures = first_frames_.Count();
   EXPECT_TRUE(first_frames_.WaitForCount(pictures + 5, kWait)) << "pictures again after the relogin";

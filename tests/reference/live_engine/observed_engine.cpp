@@ -81,8 +81,20 @@ int ObservedEngine::GetRawImage(unsigned char slot, long frame, long extra) {
   return self->library_.KMX_GetRawImage(slot, frame, extra);
 }
 
+void ObservedEngine::BeforeCallError(std::function<void()> step) {
+  std::lock_guard lock(step_mutex_);
+  before_call_error_ = std::move(step);
+}
+
 int ObservedEngine::GetCallError(int slot, int code, int a, int b) {
-  return current_.load()->library_.KMX_GetCallError(slot, code, a, b);
+  ObservedEngine* self = current_.load();
+  std::function<void()> step;
+  {
+    std::lock_guard lock(self->step_mutex_);
+    step = self->before_call_error_;
+  }
+  if (step) step();
+  return self->library_.KMX_GetCallError(slot, code, a, b);
 }
 
 }  // namespace dvr::test

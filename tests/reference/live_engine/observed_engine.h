@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 
 #include "live_engine.h"
 
@@ -22,6 +24,8 @@ class ObservedEngine {
   int SoundBlocksQueued() const { return sound_queued_.load(); }
   int SoundBlocks() const { return sound_blocks_.load(); }
   int Pictures() const { return pictures_.load(); }
+  // Runs on the engine's thread before each break report reaches the library.
+  void BeforeCallError(std::function<void()> step);
 
  private:
   struct Outer {
@@ -54,6 +58,8 @@ class ObservedEngine {
   std::atomic<int> sound_blocks_{0};
   std::atomic<int> sound_queued_{0};
   std::atomic<int> pictures_{0};
+  std::mutex step_mutex_;
+  std::function<void()> before_call_error_;
 };
 
 }  // namespace dvr::test

@@ -81,7 +81,8 @@ void ScriptedDevice::StreamSound(ScriptedConnection& connection) {
   if (!connection.Write(ReplyHead("200 OK", "Content-Type: audio/basic\r\n"))) return;
   std::string tick(kSoundBytesPerTick, static_cast<char>(kMuLawSilence));
   for (std::size_t at = 0; at < tick.size(); at += 2) tick[at] = static_cast<char>(kMuLawLoud);
-  while (connection.Write(tick) && connection.Pause(kSoundTick)) {
+  for (int sent = 0; script_.sound_ticks == 0 || sent < script_.sound_ticks; ++sent) {
+    if (!connection.Write(tick) || !connection.Pause(kSoundTick)) return;
   }
 }
 

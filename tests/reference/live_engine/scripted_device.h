@@ -32,6 +32,7 @@ struct ScriptedDeviceScript {
   bool truncate_pictures = false;  // every JPEG cut to half its length
   std::string device_time = "2026-12-18 10:20:30.456";
   int video_status = 200;
+  int sound_ticks = 0;  // 40 ms pieces of sound before the sound stream ends; 0 = no end
   std::vector<uint8_t> jpeg{};  // the picture sent; empty = a solid colour of width x height
 };
 
