@@ -148,10 +148,9 @@ bool RecordingFileWriter::WriteHeader() {
 void RecordingFileWriter::Finish() {
   if (!IsOpen()) return;
   if (current_second_ >= 0) FinishSecond();
-  // A frame whose write failed part-way may have left bytes past the end.
-  if (ftruncate(recording_, static_cast<off_t>(size_)) != 0) {
-    // The stray bytes stay; readers stop at the last whole frame.
-  }
+  // A frame whose write failed part-way may have left bytes past the end;
+  // should they stay, readers still stop at the last whole frame.
+  [[maybe_unused]] const int truncated = ftruncate(recording_, static_cast<off_t>(size_));
   CloseFiles();
 }
 
