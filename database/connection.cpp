@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "database/durability.h"
+
 namespace keepbook {
 namespace {
 
@@ -110,11 +112,12 @@ Connection::~Connection() {
 bool Connection::UseWriteAheadLog() {
   bool switched = false;
   {
-    StatementRun mode = Cached("PRAGMA journal_mode = WAL");
+    StatementRun mode = Cached(std::string("PRAGMA journal_mode = ") + kJournalMode);
     const unsigned char* now = mode.Step() == SQLITE_ROW ? sqlite3_column_text(mode.handle(), 0) : nullptr;
-    switched = now != nullptr && strcasecmp(reinterpret_cast<const char*>(now), "wal") == 0;
+    switched = now != nullptr && strcasecmp(reinterpret_cast<const char*>(now), kJournalMode) == 0;
   }
-  return Execute("PRAGMA synchronous = NORMAL") && switched;
+  return Execute("PRAGMA synchronous = " + std::to_string(kSynchronousLevel)) &&
+         Execute("PRAGMA wal_autocheckpoint = " + std::to_string(kCheckpointPages)) && switched;
 }
 
 StatementRun Connection::Cached(std::string_view statement, const std::vector<BoundValue>& parameters) {

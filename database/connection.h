@@ -77,10 +77,8 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   // Switches the file to the write-ahead log (kept in the file) and this
-  // connection to synchronous NORMAL: a commit survives a killed process and
-  // the file stays consistent after a power loss, and a commit does not
-  // wait for the disk. False when the file stays in its journal mode; it is
-  // usable all the same.
+  // connection to the settings of durability.h. False when the file stays
+  // in its journal mode; it is usable all the same.
   bool UseWriteAheadLog();
   // A statement of the library's own, prepared once and kept for the life of
   // the connection. Invalid when it cannot be prepared.

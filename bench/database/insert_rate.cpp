@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/database/startup_workload.h"
+#include "database/durability.h"
 
 namespace dvr::bench {
 namespace {
@@ -65,7 +66,8 @@ std::optional<Durability> StoredDurability(const std::string& database, const st
   Durability durability;
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
   durability.journal_mode = text != nullptr ? text : "";
-  durability.synchronous = kLibrarySynchronous;
+  durability.synchronous = keepbook::kSynchronousLevel;
+  durability.checkpoint_pages = keepbook::kCheckpointPages;
   if (!IsModeName(durability.journal_mode)) {
     return std::nullopt;
   }
@@ -138,7 +140,8 @@ RawInserter::RawInserter(const std::string& database, const std::string& passwor
       insert_(connection_, "INSERT INTO log (ID, LogTime, Event, IP) VALUES (?, ?, 'Login', ?)") {
   ok_ = insert_.ok() && IsModeName(durability.journal_mode) &&
         connection_.Execute("PRAGMA journal_mode = " + durability.journal_mode) &&
-        connection_.Execute("PRAGMA synchronous = " + std::to_string(durability.synchronous));
+        connection_.Execute("PRAGMA synchronous = " + std::to_string(durability.synchronous)) &&
+        connection_.Execute("PRAGMA wal_autocheckpoint = " + std::to_string(durability.checkpoint_pages));
 }
 
 bool RawInserter::InsertOne(const std::string& address) {

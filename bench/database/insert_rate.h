@@ -14,20 +14,20 @@
 
 namespace dvr::bench {
 
-// The journal mode and synchronous level of a connection.
+// The journal mode, synchronous level and checkpoint interval of a
+// connection.
 struct Durability {
   std::string journal_mode;
   int synchronous = 0;
+  int checkpoint_pages = 0;
 };
-
-// The synchronous level the library sets on its connection (NORMAL).
-inline constexpr int kLibrarySynchronous = 1;
 
 // The settings of the library's connection to the database it writes: the
 // journal mode stored in the file (a library that switched it to "wal"
-// leaves it so) and kLibrarySynchronous. The library refuses PRAGMA from
-// its host, so its own connection cannot be asked. nullopt when the file
-// cannot be read.
+// leaves it so), and the synchronous level and checkpoint interval this
+// build of the library sets (database/durability.h). The library refuses
+// PRAGMA from its host, so its own connection cannot be asked. nullopt when
+// the file cannot be read.
 std::optional<Durability> StoredDurability(const std::string& database, const std::string& password);
 
 // Rows inserted by many threads at once, each call timed on its own.

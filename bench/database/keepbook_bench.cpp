@@ -13,10 +13,11 @@
 // least half the raw insert rate; with 16 writers a call's 99th percentile
 // under 2 ms.
 //
-//   keepbook_bench [--library PATH] [--inserts-only] [recordlog rows ...]
+//   keepbook_bench [--library PATH] [--inserts-only] [--writer-rows N] [recordlog rows ...]
 //
 // --library measures another build of the library (the same exports), for
-// a before-and-after figure on one machine.
+// a before-and-after figure on one machine; --writer-rows sets the rows each
+// of the 16 writers adds (500).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -52,7 +53,7 @@ constexpr double kStartupGoal = 2.0;
 constexpr int kStartupRepetitions = 2;
 constexpr double kInsertGoal = 0.5;
 constexpr int kConcurrentWriters = 16;
-constexpr int kConcurrentRowsPerWriter = 500;
+constexpr int kDefaultRowsPerWriter = 500;
 constexpr double kLatencyGoalMilliseconds = 2.0;
 
 double Seconds(const std::function<bool()>& work, bool* ok) {
@@ -216,8 +217,9 @@ bool MeasureInserts(const dvr::test::KeepbookExports& keepbook, const std::strin
   keepbook.DBDllClose();
   std::printf(
       "\nDBAddRecord against a raw prepared INSERT, one commit per row, journal_mode %s (as stored in the\n"
-      "library's database), synchronous %d (as the library sets it) (goal: at least %.0f%% of the raw rate)\n",
-      durability->journal_mode.c_str(), durability->synchronous, kInsertGoal * 100);
+      "library's database), synchronous %d and wal_autocheckpoint %d (as this build of the library sets\n"
+      "them) (goal: at least %.0f%% of the raw rate)\n",
+      durability->journal_mode.c_str(), durability->synchronous, durability->checkpoint_pages, kInsertGoal * 100);
   std::printf("%10s %18s %18s %7s\n", "rows", "DBAddRecord rows/s", "raw INSERT rows/s", "ratio");
   const int rows = kInsertBatch * kInsertBatches;
   if (library < 0 || raw < 0) {
@@ -236,7 +238,7 @@ void PrintConcurrent(const char* name, const dvr::bench::ConcurrentFigures& figu
 // kConcurrentWriters threads writing at once, through the library and
 // through one raw connection with the same settings, each on a fresh copy.
 bool MeasureConcurrentInserts(const dvr::test::KeepbookExports& keepbook, const std::string& base,
-                              const std::string& empty, const std::string& password) {
+                              const std::string& empty, const std::string& password, int rows_per_writer) {
   const auto library_copy = PlacedCopy(empty, base + "/concurrent-library");
   const auto raw_copy = PlacedCopy(empty, base + "/concurrent-raw");
   if (!library_copy || !raw_copy) {
@@ -244,7 +246,7 @@ bool MeasureConcurrentInserts(const dvr::test::KeepbookExports& keepbook, const 
   }
   keepbook.DBDllInitial(library_copy->folder.c_str(), library_copy->database.c_str());
   const dvr::bench::ConcurrentFigures library =
-      dvr::bench::LibraryConcurrentInserts(keepbook, kConcurrentWriters, kConcurrentRowsPerWriter);
+      dvr::bench::LibraryConcurrentInserts(keepbook, kConcurrentWriters, rows_per_writer);
   const std::optional<dvr::bench::Durability> durability =
       dvr::bench::StoredDurability(library_copy->database, password);
   keepbook.DBDllClose();
@@ -256,11 +258,12 @@ bool MeasureConcurrentInserts(const dvr::test::KeepbookExports& keepbook, const 
   if (!raw_inserter.ok()) {
     return false;
   }
-  const dvr::bench::ConcurrentFigures raw = raw_inserter.ConcurrentInserts(kConcurrentWriters, kConcurrentRowsPerWriter);
+  const dvr::bench::ConcurrentFigures raw = raw_inserter.ConcurrentInserts(kConcurrentWriters, rows_per_writer);
   std::printf(
-      "\n%d threads writing at once, one commit per row, journal_mode %s, synchronous %d\n"
+      "\n%d threads writing at once, one commit per row, journal_mode %s, synchronous %d, wal_autocheckpoint %d\n"
       "(goal: the 99th percentile of one DBAddRecord under %.0f ms)\n",
-      kConcurrentWriters, durability->journal_mode.c_str(), durability->synchronous, kLatencyGoalMilliseconds);
+      kConcurrentWriters, durability->journal_mode.c_str(), durability->synchronous, durability->checkpoint_pages,
+      kLatencyGoalMilliseconds);
   std::printf("%-18s %8s %12s %12s %12s\n", "", "rows", "rows/s", "p99 ms", "max ms");
   PrintConcurrent("DBAddRecord", library);
   PrintConcurrent("raw INSERT", raw);
@@ -273,11 +276,14 @@ bool MeasureConcurrentInserts(const dvr::test::KeepbookExports& keepbook, const 
 int main(int argc, char** argv) {
   std::string library_path = kLibraryPath;
   bool inserts_only = false;
+  int rows_per_writer = kDefaultRowsPerWriter;
   std::vector<int> sizes;
   for (int argument = 1; argument < argc; ++argument) {
     const std::string text = argv[argument];
     if (text == "--library" && argument + 1 < argc) {
       library_path = argv[++argument];
+    } else if (text == "--writer-rows" && argument + 1 < argc) {
+      rows_per_writer = std::max(1, std::atoi(argv[++argument]));
     } else if (text == "--inserts-only") {
       inserts_only = true;
     } else {
@@ -315,7 +321,7 @@ int main(int argc, char** argv) {
   }
   const std::optional<std::string> empty = EmptyDatabase(base, password);
   ok = empty && MeasureInserts(host.exports(), base, *empty, password) && ok;
-  ok = empty && MeasureConcurrentInserts(host.exports(), base, *empty, password) && ok;
+  ok = empty && MeasureConcurrentInserts(host.exports(), base, *empty, password, rows_per_writer) && ok;
   std::error_code ignored;
   std::filesystem::remove_all(base, ignored);
   return ok ? 0 : 1;
