@@ -3,7 +3,7 @@
 #include <microhttpd.h>
 
 #include "reference/devsim/media_streams.h"
-#include "reference/devsim/reply_grammar.h"
+#include "reference/devsim/cgi_support.h"
 
 namespace dvr::devsim {
 
@@ -11,11 +11,6 @@ namespace {
 
 // ServerCommand code that switches a recorder's display output; its value is 0 for the split, n for channel n.
 constexpr int kViewCommandCode = 2;
-
-std::optional<int> IntArgument(const HttpExchange& exchange, std::string_view name) {
-  const auto text = exchange.request().Argument(name);
-  return text ? ParseInt(*text) : std::nullopt;
-}
 
 void BadRequest(HttpExchange& exchange, std::string_view reason) {
   exchange.ReplyText(MHD_HTTP_BAD_REQUEST, "ERROR: " + std::string(reason) + "\n");
@@ -38,7 +33,7 @@ void HandleDeviceInfo(SimulatedDevice::Impl& device, HttpExchange& exchange, con
 }
 
 void HandleVideo(SimulatedDevice::Impl& device, HttpExchange& exchange, const Caller& caller, RequestNotes&) {
-  const auto channel = IntArgument(exchange, "channel");
+  const auto channel = IntArgument(exchange.request(), "channel");
   PictureSource* source = channel ? device.Pictures(*channel) : nullptr;
   if (source == nullptr) return exchange.ReplyText(MHD_HTTP_NOT_FOUND, "ERROR: no such channel\n");
   device.StreamOpened(caller.user);
@@ -50,7 +45,7 @@ void HandleVideo(SimulatedDevice::Impl& device, HttpExchange& exchange, const Ca
 }
 
 void HandleAudio(SimulatedDevice::Impl& device, HttpExchange& exchange, const Caller& caller, RequestNotes&) {
-  const auto channel = IntArgument(exchange, "channel");
+  const auto channel = IntArgument(exchange.request(), "channel");
   if (!channel || *channel < 0 || *channel > device.channels()) {
     return exchange.ReplyText(MHD_HTTP_NOT_FOUND, "ERROR: no such channel\n");
   }
@@ -63,7 +58,7 @@ void HandleAudio(SimulatedDevice::Impl& device, HttpExchange& exchange, const Ca
 }
 
 void HandleDisplay(SimulatedDevice::Impl& device, HttpExchange& exchange, const Caller&, RequestNotes&) {
-  const auto mode = IntArgument(exchange, "mode");
+  const auto mode = IntArgument(exchange.request(), "mode");
   if (!mode) return BadRequest(exchange, "mode");
   {
     std::lock_guard lock(device.mutex);
@@ -73,8 +68,8 @@ void HandleDisplay(SimulatedDevice::Impl& device, HttpExchange& exchange, const 
 }
 
 void HandleCommand(SimulatedDevice::Impl& device, HttpExchange& exchange, const Caller&, RequestNotes& notes) {
-  const auto code = IntArgument(exchange, "code");
-  const auto value = IntArgument(exchange, "value");
+  const auto code = IntArgument(exchange.request(), "code");
+  const auto value = IntArgument(exchange.request(), "value");
   if (!code || !value) return BadRequest(exchange, "code and value");
   std::lock_guard lock(device.mutex);
   device.last_command_code = *code;

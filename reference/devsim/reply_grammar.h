@@ -16,6 +16,9 @@ std::string OkReply(std::string_view lines = {});
 // "<status>\nERROR: <reason>\n"
 std::string ErrorReply(int status, std::string_view reason);
 
+// The value of a hexadecimal digit (either case), or -1.
+int HexDigitValue(char c);
+
 // A whole decimal number with an optional sign, nothing else.
 std::optional<int> ParseInt(std::string_view text);
 

@@ -1,6 +1,6 @@
 #include "reference/devsim/serial_decoder.h"
 
-#include <cctype>
+#include "reference/devsim/reply_grammar.h"
 
 namespace dvr::devsim {
 
@@ -59,12 +59,6 @@ constexpr ShortRow kShortCodes[] = {
 };
 constexpr uint8_t kShortFirstPreset = 0x37;  // 0x37..0x46 call presets 1..16
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
 // Two-digit hexadecimal tokens separated by spaces (or '+', a space in a query).
 bool ParseBytes(std::string_view text, std::vector<uint8_t>* bytes) {
   std::size_t i = 0;
@@ -74,8 +68,8 @@ bool ParseBytes(std::string_view text, std::vector<uint8_t>* bytes) {
       continue;
     }
     if (i + 1 >= text.size()) return false;
-    const int high = HexDigit(text[i]);
-    const int low = HexDigit(text[i + 1]);
+    const int high = HexDigitValue(text[i]);
+    const int low = HexDigitValue(text[i + 1]);
     if (high < 0 || low < 0 || (i + 2 < text.size() && text[i + 2] != ' ' && text[i + 2] != '+')) return false;
     bytes->push_back(static_cast<uint8_t>(high * 16 + low));
     i += 2;
