@@ -61,14 +61,12 @@ StatementRun::StatementRun(sqlite3_stmt* statement, bool owned, const std::vecto
 }
 
 StatementRun::~StatementRun() {
-  if (host_access_ != nullptr) host_access_->reset();
-  if (statement_ == nullptr) return;
-  if (owned_) {
-    sqlite3_finalize(statement_);
-    return;
+  if (statement_ != nullptr && owned_) sqlite3_finalize(statement_);
+  if (statement_ != nullptr && !owned_) {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
   }
-  sqlite3_reset(statement_);
-  sqlite3_clear_bindings(statement_);
+  if (host_access_ != nullptr) host_access_->reset();
 }
 
 int StatementRun::Step() { return statement_ == nullptr ? SQLITE_MISUSE : sqlite3_step(statement_); }
