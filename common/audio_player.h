@@ -72,7 +72,10 @@ class AudioPlayer {
   platform::WaveOutHandle device_ = nullptr;
   AudioFormatRecord format_{};
   uint8_t queue_depth_ = 0;
-  std::array<std::unique_ptr<Buffer>, kAudioBufferCount> buffers_{};
+  // Null until AllocateBuffers. No initializer: Buffer is complete only in
+  // audio_player.cpp, and an aggregate initializer here would need the
+  // deleter wherever the header is included.
+  std::array<std::unique_ptr<Buffer>, kAudioBufferCount> buffers_;
   std::unique_ptr<std::counting_semaphore<kAudioBufferCount>> free_buffers_;
   std::atomic<uint32_t> volume_{0};
   std::atomic<uint32_t> volume_control_{1};

@@ -15,23 +15,14 @@
 #include <string>
 #include <system_error>
 
-#include "playback/audio_output.h"
 #include "rewindle.h"
-
-// The audio output only sets the sound device's volume, which is no input
-// of the engine's; the target runs without one (see playback/audio_output.h).
-namespace dvr::playback {
-void CreateAudioOutput() {}
-void DestroyAudioOutput() {}
-void ApplyAudioOutputVolume(uint16_t) {}
-void SetAudioOutputVolumeControl(uint32_t) {}
-uint32_t AudioOutputVolume() { return 0; }
-}  // namespace dvr::playback
 
 namespace {
 
 constexpr std::size_t kRangeBytes = 2 * sizeof(SYSTEMTIME);
 constexpr std::size_t kRecordingHeaderSize = 80;
+constexpr const char* kAudioDeviceSetting = "DVR_AUDIO_DEVICE";
+constexpr const char* kNullAudioDevice = "null";
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
@@ -75,6 +66,9 @@ class Scratch {
     recording_ = folder_ + "/r.kmx";
     index_ = folder_ + "/r.idx";
     std::ofstream(recording_, std::ios::binary) << std::string(kRecordingHeaderSize, '\0');
+    // The library sets the volume of its sound output at every start: the
+    // null device takes it without a sound card, unless one is named.
+    setenv(kAudioDeviceSetting, kNullAudioDevice, 0);
     if (PlaybackDllInitail(nullptr, &engine) != 1) std::abort();
     RegMsgHwnd(&window);
   }

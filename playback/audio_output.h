@@ -1,10 +1,6 @@
 // The library's audio output object (the five-buffer player of common/),
 // used only to set the wave-out volume. Created at start-up if missing,
 // destroyed at shut-down. Host thread only.
-//
-// It is kept out of every other file of the library, in a static library of
-// its own (dvr_playback_audio), so that the rest builds without the player's
-// header, which clang cannot compile outside the player's own file.
 #pragma once
 
 #include <cstdint>
