@@ -1,0 +1,98 @@
+#include "reference/dvrhost/live_session.h"
+
+#include <cstdlib>
+
+#include "reference/dvrhost/exit_codes.h"
+
+namespace dvr::host {
+
+namespace {
+
+constexpr unsigned short kFullVolume = 0xFFFF;
+constexpr int kRecordEvent = 1;  // the record log's event for a recording the user started
+constexpr int32_t kStallTimeMs = 2000;
+
+// Login results other than a slot: the reference engine's Connect and Start results.
+constexpr int kDeviceUnreachable = -1;
+constexpr int kLoginRefused = -2;
+
+}  // namespace
+
+LiveSession::LiveSession(MessageLoop& loop, const LiveSessionOptions& options)
+    : loop_(loop),
+      streamdesk_(LoadStreamdesk(options.library_folder)),
+      capturist_(LoadCapturist(options.library_folder)),
+      engine_library_(LoadLiveEngine(options.library_folder)) {
+  ReferenceLiveEngineSettings settings;
+  engine_library_.api.ReferenceLiveEngineDefaults(&settings);
+  settings.stall_time_ms = kStallTimeMs;
+  engine_ = engine_library_.api.ReferenceLiveEngineCreate(&settings);
+  if (engine_ == nullptr) throw HostError(ExitCode::kLibraryNotLoaded, "the reference live engine cannot be made");
+
+  if (!options.recording_folder.empty()) {
+    CapturistSettings recording{};
+    recording.folder = options.recording_folder.c_str();
+    recording.keepbook_module = options.keepbook_module;
+    if (capturist_.api.CapturistSetup(&recording) != 1) {
+      throw HostError(ExitCode::kFailure, "the companion library refuses the folder " + options.recording_folder);
+    }
+  }
+  loop_.Handle(STREAMDESK_MSG_CONNECTION_BROKEN, [this](uintptr_t slot, intptr_t) {
+    if (ConnectionMonitor* monitor = Find(slot)) monitor->OnBreak();
+  });
+  loop_.Handle(STREAMDESK_MSG_RELOGIN_DONE, [this](uintptr_t slot, intptr_t) {
+    if (ConnectionMonitor* monitor = Find(slot)) monitor->OnRelogin();
+  });
+  void* keepbook = options.keepbook_module;
+  void* companion = capturist_.library->handle();
+  started_ = loop_.Invoke([&] { return streamdesk_.api.LiveDllInitial(keepbook, companion, engine_); }) == 1;
+  if (!started_) throw HostError(ExitCode::kFailure, "LiveDllInitial failed");
+}
+
+LiveSession::~LiveSession() {
+  loop_.Invoke([this] {
+    for (const auto& [slot, monitor] : connections_) streamdesk_.api.Logout(static_cast<unsigned char>(slot));
+    if (started_) streamdesk_.api.LiveDllClose();
+    capturist_.api.CapturistStopAll();
+    return 0;
+  });
+  loop_.Handle(STREAMDESK_MSG_CONNECTION_BROKEN, nullptr);
+  loop_.Handle(STREAMDESK_MSG_RELOGIN_DONE, nullptr);
+  engine_library_.api.ReferenceLiveEngineDestroy(engine_);
+}
+
+ConnectionMonitor* LiveSession::Find(uintptr_t slot) {
+  const auto found = connections_.find(static_cast<int>(slot));
+  return found == connections_.end() ? nullptr : found->second.get();
+}
+
+ConnectionMonitor& LiveSession::Connect(const DeviceLogin& login) {
+  LoginParams params = login.Params();
+  const std::string device = login.address + ":" + std::to_string(login.port);
+  const int slot = loop_.Invoke([&] {
+    const int sound_on = 1;
+    return streamdesk_.api.Login(0, loop_.window(), &params, &sound_on, kFullVolume);
+  });
+  if (slot == kDeviceUnreachable) throw HostError(ExitCode::kDeviceUnreachable, "no device answers at " + device);
+  if (slot == kLoginRefused) {
+    throw HostError(ExitCode::kWrongPassword, device + " refused the user name or password of " + login.user);
+  }
+  if (slot == 0) throw HostError(ExitCode::kFailure, "all 16 connections are in use");
+  if (slot < 0) throw HostError(ExitCode::kFailure, device + " did not connect (engine result " + std::to_string(slot) + ")");
+
+  auto monitor = std::make_unique<ConnectionMonitor>(slot, device);
+  ConnectionMonitor& watched = *monitor;
+  loop_.Invoke([&] {
+    connections_[slot] = std::move(monitor);
+    const DvrFrameCallbackPair pair = watched.CallbackPair();
+    streamdesk_.api.StartRun(static_cast<unsigned char>(slot), &pair, nullptr);
+    watched.SetSound(streamdesk_.api.bHasAudio(static_cast<unsigned char>(slot)) == 1);
+    return 0;
+  });
+  return watched;
+}
+
+bool LiveSession::StartRecording(int slot) { return capturist_.api.CapturistStartRecording(slot, kRecordEvent) == 1; }
+bool LiveSession::StopRecording(int slot) { return capturist_.api.CapturistStopRecording(slot) == 1; }
+
+}  // namespace dvr::host

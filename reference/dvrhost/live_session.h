@@ -1,0 +1,59 @@
+// The live side as a viewer runs it: libStreamdesk.so with the reference
+// live engine and the companion library, logins that report unreachable
+// devices and wrong passwords apart, one ConnectionMonitor per connection,
+// and the window messages of breaks and relogins. Every library call runs
+// on the message loop's thread.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "reference/dvrhost/connection_monitor.h"
+#include "reference/dvrhost/host_libraries.h"
+#include "reference/dvrhost/login_options.h"
+#include "reference/dvrhost/message_loop.h"
+
+namespace dvr::host {
+
+struct LiveSessionOptions {
+  std::string library_folder;
+  void* keepbook_module = nullptr;  // 0: no login log
+  std::string recording_folder;     // empty: no recording
+};
+
+class LiveSession {
+ public:
+  // Throws HostError when a library or the engine cannot be loaded.
+  LiveSession(MessageLoop& loop, const LiveSessionOptions& options);
+  // Logs every connection out, closes the library, frees the engine.
+  ~LiveSession();
+  LiveSession(const LiveSession&) = delete;
+  LiveSession& operator=(const LiveSession&) = delete;
+
+  // Logs in and lets pictures flow. Throws HostError: device unreachable,
+  // wrong password, or failure (all slots taken, another refusal).
+  ConnectionMonitor& Connect(const DeviceLogin& login);
+
+  const StreamdeskApi& api() const { return streamdesk_.api; }
+  const CapturistApi& capturist() const { return capturist_.api; }
+  MessageLoop& loop() { return loop_; }
+  std::map<int, std::unique_ptr<ConnectionMonitor>>& connections() { return connections_; }
+
+  // Records the connection's frames through the companion library.
+  bool StartRecording(int slot);
+  bool StopRecording(int slot);
+
+ private:
+  ConnectionMonitor* Find(uintptr_t slot);
+
+  MessageLoop& loop_;
+  BoundLibrary<StreamdeskApi> streamdesk_;
+  BoundLibrary<CapturistApi> capturist_;
+  BoundLibrary<LiveEngineApi> engine_library_;
+  LiveEngine* engine_ = nullptr;
+  bool started_ = false;
+  std::map<int, std::unique_ptr<ConnectionMonitor>> connections_;
+};
+
+}  // namespace dvr::host

@@ -1,0 +1,37 @@
+// A device's address and credentials as the command line gives them, and
+// the LoginParams record made of them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "dvr_records.h"
+
+namespace dvr::host {
+
+// The setting that holds the device password when --password is not given
+// (a password on the command line is visible to other users of the machine).
+inline constexpr const char kPasswordSetting[] = "DVRHOST_PASSWORD";
+// The factory login of the devices (and of the simulator), used when neither
+// --user/--password nor the setting says otherwise.
+inline constexpr const char kDefaultUser[] = "admin";
+inline constexpr const char kDefaultPassword[] = "admin";
+inline constexpr uint16_t kDefaultPort = 80;
+
+struct DeviceLogin {
+  std::string address;
+  uint16_t port = kDefaultPort;
+  std::string user = kDefaultUser;
+  std::string password;  // empty: the setting, else the default
+
+  // Throws HostError (bad arguments) when a field does not fit the record.
+  LoginParams Params() const;
+  std::string Password() const;
+};
+
+// --address (required unless address_optional), --port, --user, --password on command.
+void AddLoginOptions(CLI::App& command, DeviceLogin& login, bool address_optional = false);
+
+}  // namespace dvr::host

@@ -1,0 +1,14 @@
+// A picture written as a PNG file with its overlay texts drawn on it, in a
+// band at the bottom (the device burns its own texts in at the top).
+#pragma once
+
+#include <string>
+
+#include "reference/dvrhost/picture.h"
+
+namespace dvr::host {
+
+// Throws HostError (failure) when the file cannot be written.
+void WriteSnapshot(const Picture& picture, const std::string& path);
+
+}  // namespace dvr::host
