@@ -158,11 +158,26 @@ TEST_F(LiveSystemTest, RecorderAndCameraPicturesArriveAtTheStreamRateWithSizeAnd
   EXPECT_EQ(from_recorder.record.height, kRecorderHeight);
   EXPECT_EQ(std::string(from_recorder.record.overlay_text_1).rfind("2026/Dec/18 ", 0), 0u)
       << "the recorder's clock as its pictures carry it: " << from_recorder.record.overlay_text_1;
+  // The titles the library read from the recorder at login (through the engine's HttpGet).
+  std::string titles;
+  for (int channel = 1; channel <= devsim::kRecorderChannels; ++channel) {
+    titles += recorder.Value("DVR.Camera.CH" + std::to_string(channel) + ".Title").value_or("") + "\r";
+  }
+  const bool titles_shown = recorder.Value("DVR.Display.Title") == "ON";
+  EXPECT_EQ(std::string(from_recorder.record.overlay_text_2), titles_shown ? titles : "");
   const ReceivedFrame from_camera = second_frames_.Last();
   EXPECT_EQ(from_camera.name, "Live2");
   EXPECT_EQ(from_camera.record.width, kCameraWidth);
   EXPECT_EQ(from_camera.record.height, kCameraHeight);
   EXPECT_STREQ(from_camera.record.overlay_text_2, "CH1");
+  // The camera's title as the library read it at login goes into the first text.
+  const LoginParams* camera_params = streamdesk_->GetLoginParams(2);
+  ASSERT_NE(camera_params, nullptr);
+  const std::string title_read = camera_params->title_switch != 0 ? camera_params->camera_title : "";
+  EXPECT_EQ(std::string(from_camera.record.overlay_text_1), title_read);
+  if (!title_read.empty()) {
+    EXPECT_EQ(title_read, camera.Value("Camera.System.Title").value_or(""));
+  }
 
   const std::vector<std::string> events = LogEvents();
   EXPECT_EQ(events, (std::vector<std::string>{"Login", "Login"}));
