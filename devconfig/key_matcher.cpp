@@ -78,4 +78,12 @@ KeyMatcher::KeyMatcher(std::span<const std::string_view> keys) {
   }
 }
 
+KeyMatcher::State KeyMatcher::Settled(State state) const {
+  const uint32_t row = state & kRowMask;
+  for (uint32_t byte_class = 0; byte_class < class_count_; ++byte_class) {
+    if (transitions_[row + byte_class] != transitions_[byte_class]) return state;
+  }
+  return kStart;
+}
+
 }  // namespace dvr::devconfig

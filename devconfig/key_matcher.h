@@ -18,18 +18,30 @@ class KeyMatcher {
   // allocates and may run on any number of threads at once.
   explicit KeyMatcher(std::span<const std::string_view> keys);
 
+  // Where a scan stands: the state after the text read so far.
+  using State = uint32_t;
+  static constexpr State kStart = 0;
+
   // Calls visit(key_index, begin) for every occurrence of a key in text,
   // begin being the offset of its first byte. Occurrences come in the order
   // of their end, the longer first among those ending together.
   template <typename Visit>
   void ForEachMatch(std::string_view text, Visit&& visit) const {
+    Resume(text, 0, kStart, visit);
+  }
+
+  // Goes on with a scan of text that stands at `from` in `state` (the state
+  // after text[0, from)): calls visit for every occurrence that ends at or
+  // after `from`, as ForEachMatch would, and returns the state at the end.
+  template <typename Visit>
+  State Resume(std::string_view text, std::size_t from, State state, Visit&& visit) const {
     const uint32_t* const transitions = transitions_.data();
-    uint32_t entry = 0;  // the current state's row, with kOutputFlag when a key ends there
-    for (std::size_t position = 0; position < text.size(); ++position) {
+    uint32_t entry = state;  // the current state's row, with kOutputFlag when a key ends there
+    for (std::size_t position = from; position < text.size(); ++position) {
       if (entry == 0) {
         // At the root only a byte that begins some key changes anything.
         while (position < text.size() && !begins_key_[static_cast<uint8_t>(text[position])]) ++position;
-        if (position == text.size()) return;
+        if (position == text.size()) return entry;
       }
       entry = transitions[(entry & kRowMask) + byte_class_[static_cast<uint8_t>(text[position])]];
       if ((entry & kOutputFlag) == 0) [[likely]] continue;
@@ -38,7 +50,12 @@ class KeyMatcher {
         visit(key, position + 1 - key_length_[key]);
       }
     }
+    return entry;
   }
+
+  // kStart when a scan in `state` goes on exactly as from the start (no key
+  // is under way that a later byte could finish), else `state`.
+  State Settled(State state) const;
 
   std::size_t key_count() const { return key_length_.size(); }
 
