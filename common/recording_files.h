@@ -2,6 +2,7 @@
 // (".kmx"), the entries of its index file (".idx"), and the index path rule.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -42,9 +43,13 @@ RecordingHeader DecodeRecordingHeader(const unsigned char* bytes);
 // Decodes one 36-byte entry.
 IndexEntry DecodeIndexEntry(const unsigned char* bytes);
 
-// Reads the entries of an index file in order. The index ends at the first
-// read shorter than 36 bytes or at the first entry whose time fails
-// IsValidSystemTime.
+// Entries an IndexFileReader reads at a time: one read per entry made the
+// scan of a day's index (86 400 entries) some fifty times slower.
+inline constexpr std::size_t kIndexEntriesPerRead = 2048;
+
+// Reads the entries of an index file in order, a block of entries at a time.
+// The index ends where fewer than 36 bytes remain or at the first entry
+// whose time fails IsValidSystemTime.
 class IndexFileReader {
  public:
   bool Open(const char* path);
@@ -53,7 +58,10 @@ class IndexFileReader {
 
  private:
   platform::ReadWriteFile file_;
-  uint64_t offset_ = 0;
+  std::array<unsigned char, kIndexEntriesPerRead * kIndexEntrySize> block_{};
+  uint64_t file_offset_ = 0;  // of the block's first byte
+  std::size_t block_size_ = 0;
+  std::size_t block_offset_ = 0;
   bool ended_ = false;
 };
 

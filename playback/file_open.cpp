@@ -12,7 +12,6 @@
 #include "playback/engine_calls.h"
 #include "playback/file_error_mark.h"
 #include "playback/host_messages.h"
-#include "playback/index_reader.h"
 #include "playback/transport.h"
 
 namespace dvr::playback {
@@ -60,7 +59,7 @@ bool FindRangeOffsets(const char* recording_path, const SYSTEMTIME& range_start,
   *offsets = RangeOffsets{};
   char index_path[kPathBuffer];
   MakeIndexPath(recording_path, index_path);
-  BufferedIndexReader reader;
+  IndexFileReader reader;
   if (!reader.Open(index_path)) return false;
   bool start_found = false;
   bool end_passed = false;

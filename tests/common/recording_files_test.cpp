@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -192,6 +193,64 @@ TEST_F(RecordingFileTest, IndexEndsAtAShortEntryOrAnInvalidTime) {
     EXPECT_EQ(ReadAll(Write("x.idx", c.bytes)).size(), c.entries);
   }
 }
+
+// Indexes that span several reads: the reader gives every entry up to the
+// end rule across block boundaries, partial last entries and invalid
+// entries at either side of a boundary.
+struct BlockCase {
+  const char* name;
+  std::size_t entries;
+  std::size_t invalid_at;  // kNoInvalidEntry: none
+  std::size_t trailing;    // bytes of a partial entry after the last
+};
+
+constexpr std::size_t kBlock = kIndexEntriesPerRead;
+constexpr std::size_t kNoInvalidEntry = SIZE_MAX;
+constexpr int32_t kFirstPosition = 7;
+constexpr int32_t kPositionStep = 3;
+
+const BlockCase kBlockCases[] = {
+    {"empty", 0, kNoInvalidEntry, 0},
+    {"one_block", kBlock, kNoInvalidEntry, 0},
+    {"blocks_and_partial_entry", 2 * kBlock + 5, kNoInvalidEntry, 20},
+    {"invalid_first_of_block", 2 * kBlock, kBlock, 0},
+    {"invalid_last_of_block", 2 * kBlock, kBlock - 1, 0},
+    {"partial_only", 0, kNoInvalidEntry, kIndexEntrySize - 1},
+};
+
+// Entry i: one a second from midnight, at evenly spaced positions.
+int32_t PositionOf(std::size_t i) { return kFirstPosition + kPositionStep * static_cast<int32_t>(i); }
+SYSTEMTIME TimeOf(std::size_t i) {
+  const auto second = static_cast<int>(i);
+  return test::MakeTime(2024, 3, 9, second / 3600, second / 60 % 60, second % 60);
+}
+
+// The invalid entry has hour 24.
+std::string EncodeIndex(const BlockCase& row) {
+  std::string bytes;
+  for (std::size_t i = 0; i < row.entries; ++i) {
+    SYSTEMTIME time = TimeOf(i);
+    if (i == row.invalid_at) time.wHour = 24;
+    bytes += EncodeEntry(PositionOf(i), time);
+  }
+  return bytes + std::string(row.trailing, '\x01');
+}
+
+class IndexBlockTest : public RecordingFileTest, public testing::WithParamInterface<BlockCase> {};
+
+TEST_P(IndexBlockTest, GivesEveryEntryUpToTheEnd) {
+  const BlockCase& row = GetParam();
+  const std::vector<IndexEntry> entries = ReadAll(Write("r.idx", EncodeIndex(row)));
+  const std::size_t valid = row.invalid_at != kNoInvalidEntry ? row.invalid_at : row.entries;
+  ASSERT_EQ(entries.size(), valid);
+  for (std::size_t i = 0; i < valid; ++i) {
+    ASSERT_EQ(entries[i].position, PositionOf(i)) << "entry " << i;
+    ASSERT_TRUE(SameTime(entries[i].time, TimeOf(i))) << "entry " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, IndexBlockTest, testing::ValuesIn(kBlockCases),
+                         [](const testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RecordingFileTest, MissingIndexCannotBeOpened) {
   IndexFileReader reader;
