@@ -6,6 +6,7 @@
 
 #include "config_commands.h"
 #include "device_config.h"
+#include "reference/dvrhost/config_json.h"
 #include "reference/dvrhost/config_types.h"
 #include "reference/dvrhost/demo_run.h"
 
@@ -29,9 +30,6 @@ void SetText(char (&field)[N], const char* text) {
   field[N - 1] = '\0';
 }
 
-nlohmann::json Location(const PtzLocation& location) {
-  return {{"pan", location.pan}, {"tilt", location.tilt}, {"zoom", location.zoom}, {"focus", location.focus}};
-}
 
 }  // namespace
 
@@ -131,8 +129,8 @@ void DemoRun::MovePtzCamera() {
   for (const PresetEntry& entry : presets->entries) {
     preset_listed = preset_listed || std::strncmp(entry.name, kPresetName, sizeof entry.name) == 0;
   }
-  nlohmann::json details{{"start", Location(start)},
-                         {"moved_to", Location(moved)},
+  nlohmann::json details{{"start", LocationJson(start)},
+                         {"moved_to", LocationJson(moved)},
                          {"preset", kPresetName},
                          {"preset_listed", preset_listed}};
   if (simulated_camera_ != nullptr) {

@@ -9,6 +9,7 @@
 
 #include "reference/dvrhost/command_context.h"
 #include "reference/dvrhost/exit_codes.h"
+#include "reference/dvrhost/single_device.h"
 
 namespace {
 
@@ -36,6 +37,11 @@ int main(int argc, char** argv) {
                  "The database file (default: ~/.local/share/dvrhost/DvrData.mdb, made from the shipped one)");
   app.add_flag("--json", context.json, "Machine-readable JSON on standard output");
   dvr::host::AddDemoCommand(app, context);
+  dvr::host::AddLiveCommand(app, context);
+  dvr::host::AddConfigCommand(app, context);
+  dvr::host::AddPtzCommand(app, context);
+  dvr::host::AddRecordCommand(app, context);
+  dvr::host::AddPlayCommand(app, context);
   dvr::host::AddLogCommand(app, context);
   dvr::host::AddDevicesCommand(app, context);
 

@@ -1,0 +1,44 @@
+// What the everyday commands share: one device logged in on the live
+// library, with the user's database for the login log when it opens.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "reference/dvrhost/command_context.h"
+#include "reference/dvrhost/connection_monitor.h"
+#include "reference/dvrhost/database_session.h"
+#include "reference/dvrhost/live_session.h"
+#include "reference/dvrhost/login_options.h"
+#include "reference/dvrhost/message_loop.h"
+
+namespace dvr::host {
+
+class SingleDevice {
+ public:
+  // Throws HostError: device unreachable, wrong password, a library missing.
+  SingleDevice(const CommandContext& context, const DeviceLogin& login, const std::string& recording_folder = {});
+
+  MessageLoop& loop() { return loop_; }
+  LiveSession& live() { return *live_; }
+  ConnectionMonitor& monitor() { return *monitor_; }
+  DatabaseSession* database() { return database_.get(); }
+
+  // Waits for the first picture; throws HostError (failure) when none comes.
+  void WaitForPictures();
+
+ private:
+  MessageLoop loop_;
+  std::unique_ptr<DatabaseSession> database_;
+  std::unique_ptr<LiveSession> live_;
+  ConnectionMonitor* monitor_ = nullptr;
+};
+
+// Each everyday command that talks to a device.
+void AddLiveCommand(CLI::App& app, CommandContext& context);
+void AddPtzCommand(CLI::App& app, CommandContext& context);
+void AddConfigCommand(CLI::App& app, CommandContext& context);
+void AddRecordCommand(CLI::App& app, CommandContext& context);
+void AddPlayCommand(CLI::App& app, CommandContext& context);
+
+}  // namespace dvr::host
