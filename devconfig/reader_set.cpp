@@ -1,6 +1,5 @@
 #include "devconfig/reader_set.h"
 
-#include <bit>
 #include <cstring>
 #include <set>
 #include <stdexcept>
@@ -36,55 +35,36 @@ ReaderSet::ReaderSet(std::span<const ReaderSpec> readers)
 ReaderSet::ReaderSet(std::span<const KeyRow> rows) : ReaderSet(std::span<const ReaderSpec>(std::array{ReaderSpec{rows, 0}})) {}
 
 ReaderSet::PrefixScan ReaderSet::ScanPrefix(const char* text, std::size_t length) {
-  // Word at a time: a byte of the word is "=" where word ^ kEquals has a zero
-  // byte, found without carries between bytes so that the first flag is exact.
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kEquals = kOnes * static_cast<uint8_t>('=');
-  constexpr uint64_t kLow7 = kOnes * 0x7Fu;
+  if (length == 0) return {0, 0};
+  const void* equals = std::memchr(text, '=', length);
+  if (equals == nullptr) return {0, 0};
+  const std::size_t prefix_length = static_cast<std::size_t>(static_cast<const char*>(equals) - text) + 1;
   constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
-  uint64_t hash = 0;
-  for (std::size_t position = 0; position < length; position += sizeof(uint64_t)) {
+  uint64_t hash = prefix_length;
+  if (prefix_length >= sizeof(uint64_t)) {
+    // Whole words, then the last word (which may overlap the one before).
+    for (std::size_t position = 0; position + sizeof(uint64_t) < prefix_length; position += sizeof(uint64_t)) {
+      hash = (hash ^ LoadWord(text + position)) * kMultiplier;
+    }
+    hash = (hash ^ LoadWord(text + prefix_length - sizeof(uint64_t))) * kMultiplier;
+  } else {
     uint64_t word = 0;
-    const std::size_t available = length - position < sizeof word ? length - position : sizeof word;
-    if (available == sizeof word) {
-      word = LoadWord(text + position);
-    } else {
-      std::memcpy(&word, text + position, available);
+    for (std::size_t index = 0; index < prefix_length; ++index) {
+      word = (word << 8) | static_cast<uint8_t>(text[index]);
     }
-    const uint64_t differences = word ^ kEquals;
-    const uint64_t equals_flags = ~(((differences & kLow7) + kLow7) | differences | kLow7);
-    if (equals_flags == 0) {
-      if (available < sizeof word) break;
-      hash = (hash ^ word) * kMultiplier;
-      continue;
-    }
-    // Keep the bytes up to and with the first "=".
-    std::size_t kept = 0;
-    uint64_t mask = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      kept = static_cast<std::size_t>(std::countr_zero(equals_flags)) / 8 + 1;
-      mask = kept == sizeof word ? ~uint64_t{0} : (uint64_t{1} << (8 * kept)) - 1;
-    } else {
-      kept = static_cast<std::size_t>(std::countl_zero(equals_flags)) / 8 + 1;
-      mask = kept == sizeof word ? ~uint64_t{0} : ~(~uint64_t{0} >> (8 * kept));
-    }
-    hash = (hash ^ (word & mask) ^ (position + kept)) * kMultiplier;
-    hash ^= hash >> 29;
-    hash *= kMultiplier;
-    return {position + kept, hash ^ (hash >> 32)};
+    hash = (hash ^ word) * kMultiplier;
   }
-  return {0, 0};
+  hash ^= hash >> 29;
+  hash *= kMultiplier;
+  return {prefix_length, hash ^ (hash >> 32)};
 }
 
 bool ReaderSet::SameText(const char* left, const char* right, std::size_t length) {
-  std::size_t position = 0;
-  for (; position + sizeof(uint64_t) <= length; position += sizeof(uint64_t)) {
+  if (length < sizeof(uint64_t)) return std::memcmp(left, right, length) == 0;
+  for (std::size_t position = 0; position + sizeof(uint64_t) < length; position += sizeof(uint64_t)) {
     if (LoadWord(left + position) != LoadWord(right + position)) return false;
   }
-  for (; position < length; ++position) {
-    if (left[position] != right[position]) return false;
-  }
-  return true;
+  return LoadWord(left + length - sizeof(uint64_t)) == LoadWord(right + length - sizeof(uint64_t));
 }
 
 void ReaderSet::LearnPrefixes() {

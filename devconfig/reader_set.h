@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,14 +48,19 @@ class ReaderSet {
       return;
     }
     const std::span<const Finding> known_findings(prefix_findings_.data() + known->findings_begin, known->findings_count);
-    Findings findings;
-    for (const Finding& finding : known_findings) findings.Note(finding.reader, finding.row, finding.value_begin);
+    // The findings of the prefix are taken over only when the rest of the
+    // line holds a key too, which is rare.
+    std::optional<Findings> findings;
     bool found_more = false;
     matcher_.Resume(line, known->length, known->state, [&](uint32_t key, std::size_t begin) {
-      found_more |= Note(findings, key, begin);
+      if (!findings) {
+        findings.emplace();
+        for (const Finding& finding : known_findings) findings->Note(finding.reader, finding.row, finding.value_begin);
+      }
+      found_more |= Note(*findings, key, begin);
     });
     if (found_more) {
-      Report(findings, line, visit);
+      Report(*findings, line, visit);
       return;
     }
     for (const Finding& finding : known_findings) {

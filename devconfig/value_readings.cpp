@@ -1,6 +1,7 @@
 // Number, word, hexadecimal-list and text readings of reply values.
 #include "devconfig/value_readings.h"
 
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -15,12 +16,19 @@ char Lower(char character) {
   return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
 }
 
-int HexDigit(char character) {
-  if (character >= '0' && character <= '9') return character - '0';
-  const char lower = Lower(character);
-  if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
-  return -1;
-}
+// The value of each byte as a hexadecimal digit, -1 for a byte that is none.
+constexpr std::array<int8_t, 256> kHexDigits = [] {
+  std::array<int8_t, 256> digits{};
+  digits.fill(-1);
+  for (int digit = 0; digit < 10; ++digit) digits['0' + digit] = static_cast<int8_t>(digit);
+  for (int digit = 0; digit < 6; ++digit) {
+    digits['a' + digit] = static_cast<int8_t>(10 + digit);
+    digits['A' + digit] = static_cast<int8_t>(10 + digit);
+  }
+  return digits;
+}();
+
+int HexDigit(char character) { return kHexDigits[static_cast<uint8_t>(character)]; }
 
 }  // namespace
 
