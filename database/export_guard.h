@@ -2,25 +2,10 @@
 // library: anything thrown becomes the export's failure result.
 #pragma once
 
-#include <utility>
+#include "common/export_guard.h"
 
 namespace keepbook {
 
-template <typename Result, typename Body>
-Result Guarded(Result failure, Body&& body) noexcept {
-  try {
-    return std::forward<Body>(body)();
-  } catch (...) {
-    return failure;
-  }
-}
-
-template <typename Body>
-void Guarded(Body&& body) noexcept {
-  try {
-    std::forward<Body>(body)();
-  } catch (...) {
-  }
-}
+using dvr::Guarded;
 
 }  // namespace keepbook

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "common/export_guard.h"
 #include "live/bits_path.h"
 #include "live/call_error.h"
 #include "live/connection_records.h"
@@ -21,22 +22,7 @@
 
 namespace {
 
-template <typename Result, typename Body>
-Result Guarded(Result failure, Body body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
-
-template <typename Body>
-void Guarded(Body body) noexcept {
-  try {
-    body();
-  } catch (...) {
-  }
-}
+using dvr::Guarded;
 
 template <typename Record>
 Record* RecordAt(long address) {

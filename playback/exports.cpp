@@ -2,6 +2,7 @@
 // the library; a failure gives the export's documented failure result.
 #include "rewindle.h"
 
+#include "common/export_guard.h"
 #include "playback/channel_records.h"
 #include "playback/display_and_sound.h"
 #include "playback/download.h"
@@ -13,23 +14,7 @@
 namespace {
 
 namespace playback = dvr::playback;
-
-template <typename Result, typename Body>
-Result Guarded(Result failure, Body body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
-
-template <typename Body>
-void Guarded(Body body) noexcept {
-  try {
-    body();
-  } catch (...) {
-  }
-}
+using dvr::Guarded;
 
 }  // namespace
 
