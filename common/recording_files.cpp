@@ -93,21 +93,23 @@ bool IndexFileReader::Next(IndexEntry* entry) {
   return true;
 }
 
-// Both '\\' and '/' separate directories; the extension starts at the last
-// '.' after the last separator. Drive, directory and file name are kept as
-// they are, so the result is the path up to that '.' followed by ".idx".
-int MakeIndexPath(const char* recording_path, char* out) {
-  const std::string_view path = recording_path != nullptr ? recording_path : "";
+// Drive, directory and file name are kept as they are, so the result is the
+// path up to the extension's '.' followed by the new extension.
+void ReplacePathExtension(std::string_view path, std::string_view extension, char* out) {
   const auto name_start = std::find_if(path.rbegin(), path.rend(), IsDirectorySeparator).base();
   const auto separator = static_cast<std::size_t>(name_start - path.begin());
   const std::size_t dot = path.rfind('.');
   const std::string_view stem = dot != std::string_view::npos && dot >= separator ? path.substr(0, dot) : path;
 
   const std::size_t stem_length = std::min(stem.size(), kMaxPathLength);
-  const std::size_t extension_length = std::min(kIndexExtension.size(), kMaxPathLength - stem_length);
+  const std::size_t extension_length = std::min(extension.size(), kMaxPathLength - stem_length);
   std::memcpy(out, stem.data(), stem_length);
-  std::memcpy(out + stem_length, kIndexExtension.data(), extension_length);
+  std::memcpy(out + stem_length, extension.data(), extension_length);
   out[stem_length + extension_length] = '\0';
+}
+
+int MakeIndexPath(const char* recording_path, char* out) {
+  ReplacePathExtension(recording_path != nullptr ? recording_path : "", kIndexExtension, out);
   return 1;
 }
 

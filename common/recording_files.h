@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "dvr_types.h"
 #include "platform/files.h"
@@ -65,9 +66,14 @@ class IndexFileReader {
   bool ended_ = false;
 };
 
-// Writes the recording's path with its extension replaced by (or, without
-// one, followed by) ".idx" into out (kPathBuffer bytes, always terminated;
-// an overlong result is cut). Returns 1.
+// Writes path with its extension replaced by (or, without one, followed by)
+// extension into out (kPathBuffer bytes, always terminated; an overlong
+// result is cut). Both '\\' and '/' separate directories; the extension
+// starts at the last '.' after the last separator.
+void ReplacePathExtension(std::string_view path, std::string_view extension, char* out);
+
+// The recording's index path: its extension replaced by ".idx" as
+// ReplacePathExtension does. Returns 1.
 int MakeIndexPath(const char* recording_path, char* out);
 
 }  // namespace dvr

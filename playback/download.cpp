@@ -2,11 +2,11 @@
 
 #include <strings.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "common/recording_files.h"
 #include "common/status_text.h"
 #include "playback/channel_records.h"
 #include "playback/display_and_sound.h"
@@ -23,21 +23,11 @@ constexpr int32_t kRepairDone = 100;
 constexpr uintptr_t kDownloadWparam = kDownloadChannel;
 constexpr uintptr_t kRepairWparam = kRepairSource;
 
-bool IsDirectorySeparator(char c) { return c == '\\' || c == '/'; }
-
 }  // namespace
 
 void MakeGroupPath(const char* destination, char* out) {
-  const std::string_view path(destination, destination == nullptr ? 0 : strnlen(destination, REWINDLE_REQUEST_PATH_FIELD));
-  const auto name_start = std::find_if(path.rbegin(), path.rend(), IsDirectorySeparator).base();
-  const auto name_offset = static_cast<std::size_t>(name_start - path.begin());
-  const std::size_t dot = path.rfind('.');
-  const std::string_view stem = dot != std::string_view::npos && dot >= name_offset ? path.substr(0, dot) : path;
-  const std::size_t stem_length = std::min(stem.size(), kPathBuffer - 1);
-  const std::size_t extension_length = std::min(kGroupExtension.size(), kPathBuffer - 1 - stem_length);
-  std::memcpy(out, stem.data(), stem_length);
-  std::memcpy(out + stem_length, kGroupExtension.data(), extension_length);
-  out[stem_length + extension_length] = '\0';
+  const std::size_t length = destination == nullptr ? 0 : strnlen(destination, REWINDLE_REQUEST_PATH_FIELD);
+  ReplacePathExtension(std::string_view(destination, length), kGroupExtension, out);
 }
 
 int StartDownload(HostWindow* window, const DownloadRequest* request, int with_sound, unsigned int volume) {
