@@ -13,6 +13,12 @@ uint64_t LoadWord(const char* text) {
   return word;
 }
 
+uint32_t LoadHalf(const char* text) {
+  uint32_t half = 0;
+  std::memcpy(&half, text, sizeof half);
+  return half;
+}
+
 }  // namespace
 
 std::vector<std::string_view> ReaderSet::Keys(std::span<const ReaderSpec> readers) {
@@ -47,6 +53,10 @@ ReaderSet::PrefixScan ReaderSet::ScanPrefix(const char* text, std::size_t length
       hash = (hash ^ LoadWord(text + position)) * kMultiplier;
     }
     hash = (hash ^ LoadWord(text + prefix_length - sizeof(uint64_t))) * kMultiplier;
+  } else if (prefix_length >= sizeof(uint32_t)) {
+    // Two halves, which may overlap.
+    const uint64_t word = LoadHalf(text) | (uint64_t{LoadHalf(text + prefix_length - sizeof(uint32_t))} << 32);
+    hash = (hash ^ word) * kMultiplier;
   } else {
     uint64_t word = 0;
     for (std::size_t index = 0; index < prefix_length; ++index) {
@@ -60,7 +70,11 @@ ReaderSet::PrefixScan ReaderSet::ScanPrefix(const char* text, std::size_t length
 }
 
 bool ReaderSet::SameText(const char* left, const char* right, std::size_t length) {
-  if (length < sizeof(uint64_t)) return std::memcmp(left, right, length) == 0;
+  if (length < sizeof(uint32_t)) return std::memcmp(left, right, length) == 0;
+  if (length < sizeof(uint64_t)) {
+    return LoadHalf(left) == LoadHalf(right) &&
+           LoadHalf(left + length - sizeof(uint32_t)) == LoadHalf(right + length - sizeof(uint32_t));
+  }
   for (std::size_t position = 0; position + sizeof(uint64_t) < length; position += sizeof(uint64_t)) {
     if (LoadWord(left + position) != LoadWord(right + position)) return false;
   }
