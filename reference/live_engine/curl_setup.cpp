@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "reference/live_engine/url_template.h"
+
 namespace dvr::live_engine {
 
 void EnsureCurlReady() {
@@ -10,7 +12,7 @@ void EnsureCurlReady() {
 }
 
 void ApplyRequestOptions(CURL* handle, const std::string& url, const char* credentials, long connect_timeout_ms) {
-  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_URL, EncodeBytesOutsideUrls(url).c_str());
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);

@@ -21,14 +21,24 @@ constexpr std::array<Placeholder, 5> kPlaceholders{{
     {"{password}", [](const StreamTarget& t) { return PercentEncode(t.password); }},
 }};
 
-}  // namespace
+// Bytes that can never stand in a URL as they are (RFC 3986): blanks,
+// controls, bytes above 0x7E and the few printable ones outside every
+// character class of the grammar.
+bool MayStandInUrl(unsigned char c) {
+  if (c <= 0x20 || c >= 0x7F) return false;
+  for (const char excluded : std::string_view("\"<>\\^`{|}")) {
+    if (c == static_cast<unsigned char>(excluded)) return false;
+  }
+  return true;
+}
 
-std::string PercentEncode(std::string_view text) {
+template <typename Keep>
+std::string EncodeExcept(std::string_view text, Keep keep) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string encoded;
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (IsUnreserved(c)) {
+    if (keep(c)) {
       encoded.push_back(ch);
       continue;
     }
@@ -38,6 +48,12 @@ std::string PercentEncode(std::string_view text) {
   }
   return encoded;
 }
+
+}  // namespace
+
+std::string PercentEncode(std::string_view text) { return EncodeExcept(text, IsUnreserved); }
+
+std::string EncodeBytesOutsideUrls(std::string_view url) { return EncodeExcept(url, MayStandInUrl); }
 
 std::string ExpandUrlTemplate(std::string_view url_template, const StreamTarget& target) {
   std::string url;

@@ -19,6 +19,13 @@ struct StreamTarget {
 // RFC 3986 percent-encoding of everything but the unreserved characters.
 std::string PercentEncode(std::string_view text);
 
+// The URL with every byte that may not stand in a URL (blanks, controls,
+// bytes above 0x7E, and " < > \ ^ ` { | }) percent-encoded; everything else,
+// '%' and the delimiters included, is kept, so the URL names the same
+// resource. The library inserts texts such as serial data ("0xFF 0x01 ...")
+// into its requests as they stand, and libcurl refuses a URL with a blank.
+std::string EncodeBytesOutsideUrls(std::string_view url);
+
 // The template with {address}, {port}, {channel}, {user} and {password}
 // replaced ({user} and {password} percent-encoded); any other text, braces
 // included, is kept as it stands.

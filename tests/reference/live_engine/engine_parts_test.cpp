@@ -22,6 +22,21 @@ TEST(UrlTemplate, ReplacesEveryPlaceholderAndEncodesCredentials) {
   EXPECT_EQ(ExpandUrlTemplate("", target), "");
 }
 
+TEST(UrlTemplate, RequestUrlsKeepTheirDelimitersAndEncodeWhatCannotStandInAUrl) {
+  const struct {
+    const char* url;
+    const char* sent;
+  } cases[] = {
+      {"http://h:80/cgi-bin/user/Serial.cgi?action=write&device=MASTER&data=0xFF 0x01",
+       "http://h:80/cgi-bin/user/Serial.cgi?action=write&device=MASTER&data=0xFF%200x01"},
+      {"http://h/a?b=%41&c=d#e", "http://h/a?b=%41&c=d#e"},
+      {"http://h/a?t=\"x\"<{|}>^`\\", "http://h/a?t=%22x%22%3C%7B%7C%7D%3E%5E%60%5C"},
+      {"http://h/a?t=\x7f\xc3\xa9\t", "http://h/a?t=%7F%C3%A9%09"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EncodeBytesOutsideUrls(c.url), c.sent) << c.url;
+}
+
 TEST(UrlTemplate, OnlyPlainHostsMayStandInAUrl) {
   for (const char* address : {"127.0.0.1", "camera-7.local", "[::1]", "[fe80::1]"}) {
     EXPECT_TRUE(IsPlainHostAddress(address)) << address;
