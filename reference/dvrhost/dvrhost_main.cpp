@@ -10,6 +10,7 @@
 #include "reference/dvrhost/command_context.h"
 #include "reference/dvrhost/exit_codes.h"
 #include "reference/dvrhost/single_device.h"
+#include "reference/dvrhost/snapshot_png.h"
 
 namespace {
 
@@ -52,7 +53,9 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : static_cast<int>(ExitCode::kBadArguments);
   }
   try {
-    return static_cast<int>(context.action());
+    const ExitCode code = context.action();
+    dvr::host::ReleaseDrawingCaches();
+    return static_cast<int>(code);
   } catch (const dvr::host::HostError& error) {
     return Report(context, error.code(), error.what());
   } catch (const std::exception& error) {

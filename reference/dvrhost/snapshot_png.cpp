@@ -1,6 +1,7 @@
 #include "reference/dvrhost/snapshot_png.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstring>
 #include <memory>
@@ -98,6 +99,11 @@ void WriteSnapshot(const Picture& picture, const std::string& path) {
   if (cairo_surface_write_to_png(surface.get(), path.c_str()) != CAIRO_STATUS_SUCCESS) {
     throw HostError(ExitCode::kFailure, "cannot write " + path);
   }
+}
+
+void ReleaseDrawingCaches() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 }  // namespace dvr::host

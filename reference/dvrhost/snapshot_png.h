@@ -11,4 +11,9 @@ namespace dvr::host {
 // Throws HostError (failure) when the file cannot be written.
 void WriteSnapshot(const Picture& picture, const std::string& path);
 
+// Frees the font caches the text drawing filled, once no snapshot is being
+// written any more (at the end of the program), so that nothing of them is
+// left for a leak checker.
+void ReleaseDrawingCaches();
+
 }  // namespace dvr::host

@@ -106,6 +106,8 @@ TEST(DvrhostDemo, RunsEveryStepAndWritesRealSnapshots) {
                  ShellQuote(work.File("run")) + " 2>" + ShellQuote(work.File("status.txt")));
   demo_summary = nlohmann::json::parse(run.output, nullptr, false);
   ASSERT_TRUE(demo_summary.is_object()) << run.output << ReadFile(work.File("status.txt"));
+  // The exit code follows the summary: no crash, no sanitizer report.
+  EXPECT_EQ(run.exit_status, demo_summary["result"] == "done" ? 0 : 1) << ReadFile(work.File("status.txt"));
   {
     SCOPED_TRACE("steps");
     CheckEveryRequiredStepIsDone();
