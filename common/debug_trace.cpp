@@ -12,8 +12,8 @@
 namespace dvr {
 
 void DebugTrace(const char* format, ...) {
-  if (format == nullptr) {
-    return;
+  if (format == nullptr || !platform::TraceEnabled()) {
+    return;  // nothing to write, or nobody to receive it
   }
   std::array<char, platform::kTraceTextLimit + 1> text{};
   va_list arguments;

@@ -26,6 +26,7 @@ std::string_view TraceTail(TraceText text) {
 }  // namespace
 
 void TraceParse(TraceText text, TracePlace place) {
+  if (!platform::TraceEnabled()) return;
   constexpr std::size_t kPlaceDigits = 10;  // enough for any unsigned int
   std::array<char, platform::kTraceTextLimit> buffer{};
   std::size_t length = 0;

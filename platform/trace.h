@@ -17,6 +17,12 @@ inline constexpr std::size_t kTraceTextLimit = 255;
 // the setting names, unchanged: no line end is added. Any thread.
 void TraceWrite(std::string_view text);
 
+// True when a text written now would go somewhere: a sink is installed, or
+// the setting names a channel that could be opened. After the first call
+// (and after each sink change) this reads one atomic value, so callers can
+// skip putting together texts that nobody receives. Any thread.
+bool TraceEnabled();
+
 // Receives each text, cut, while holding the channel's lock: it must not
 // trace itself.
 using TraceSink = std::function<void(std::string_view text)>;

@@ -79,6 +79,46 @@ TEST_F(TraceTest, SettingChoosesStandardErrorOrNothing) {
   }
 }
 
+// The query answers what a text written at that moment would do.
+TEST_F(TraceTest, EnabledWhenATextWouldGoSomewhere) {
+  struct Case {
+    const char* setting;  // nullptr: unset
+    bool enabled;
+  };
+  const std::string file = folder_.File("enabled.log");
+  const std::string unopenable = folder_.File("missing-folder/trace.log");
+  const Case cases[] = {{nullptr, false}, {"", false}, {"stderr", true}, {file.c_str(), true}, {unopenable.c_str(), false}};
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.setting == nullptr ? "unset" : test_case.setting);
+    ScopedEnvironment setting(kSetting, test_case.setting);
+    InstallTraceSink({});
+    EXPECT_EQ(TraceEnabled(), test_case.enabled);
+    EXPECT_EQ(TraceEnabled(), test_case.enabled);  // the answer kept from the first query
+    // A sink receives every text whatever the setting says, until it is removed.
+    InstallTraceSink([](std::string_view) {});
+    EXPECT_TRUE(TraceEnabled());
+    InstallTraceSink({});
+    EXPECT_EQ(TraceEnabled(), test_case.enabled);
+  }
+}
+
+// The setting is read at the first query or text after a sink change,
+// whichever comes first, and the query agrees with the text written next.
+TEST_F(TraceTest, EnabledFollowsASettingChangedBeforeTheNextSinkChange) {
+  ScopedEnvironment off(kSetting, nullptr);
+  InstallTraceSink({});
+  EXPECT_FALSE(TraceEnabled());
+  {
+    ScopedEnvironment on(kSetting, "stderr");
+    EXPECT_FALSE(TraceEnabled());  // read once, kept until the next sink change
+    InstallTraceSink({});
+    EXPECT_EQ(StandardErrorDuring([] { TraceWrite("written\n"); }), "written\n");
+    EXPECT_TRUE(TraceEnabled());
+  }
+  InstallTraceSink({});
+  EXPECT_FALSE(TraceEnabled());
+}
+
 TEST_F(TraceTest, FileSettingAppendsEachTextWhole) {
   const std::string path = folder_.File("trace.log");
   WriteFile(path, "earlier\n");
