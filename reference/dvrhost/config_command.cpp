@@ -97,8 +97,9 @@ ExitCode RunSet(const CommandContext& context, const ConfigOptions& options) {
   }
   if (config->masks.category_mask == 0) throw HostError(ExitCode::kBadArguments, "nothing to change");
   if (device.loop().Invoke([&] { return api.SetDeviceConfig(slot, kCommandChangeConfiguration, config.get()); }) != 1) {
-    throw HostError(ExitCode::kFailure, "the change was refused or not sent (texts holding '&', '#' or a control "
-                                        "character are refused; the reference engine sends no space in a request)");
+    throw HostError(ExitCode::kFailure,
+                    "the device refused the change, or it was not sent (texts holding '&', '#' or a control character "
+                    "are refused)");
   }
   auto again = std::make_unique<DeviceConfig>();
   device.loop().Invoke([&] { return api.GetDeviceConfig(slot, kQueryWholeConfiguration, nullptr, again.get()); });
