@@ -4,6 +4,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "devconfig/value_readings.h"
+
 namespace dvr::devconfig {
 namespace {
 
@@ -115,7 +117,12 @@ void ReaderSet::LearnPrefixes() {
                        static_cast<uint32_t>(text.size()), matcher_.Settled(state), static_cast<uint32_t>(prefix_findings_.size()), 0};
     for (uint32_t reader = 0; reader < readers_.size(); ++reader) {
       if (findings.best[reader] == kNoRow) continue;
-      prefix_findings_.push_back({reader, findings.best[reader], findings.value_begin[reader]});
+      Finding finding{reader, findings.best[reader], findings.value_begin[reader]};
+      if (const std::optional<EntryHint> hint = HintOf(readers_[reader].rows[finding.row], text, finding.value_begin)) {
+        finding.has_hint = true;
+        finding.hint = *hint;
+      }
+      prefix_findings_.push_back(finding);
       ++prefix.findings_count;
     }
     prefix_texts_ += text;
@@ -130,6 +137,23 @@ void ReaderSet::LearnPrefixes() {
     while (prefix_slots_[slot] != 0) slot = (slot + 1) & (slot_count - 1);
     prefix_slots_[slot] = index + 1;
   }
+}
+
+// The number's reading stops at the "=" that ends the text at the latest,
+// so what it reads there it reads in every line that begins with the text;
+// the rest of such a line begins with the rest of the text.
+std::optional<EntryHint> ReaderSet::HintOf(const KeyRow& row, std::string_view text, std::size_t value_begin) {
+  if (row.reading != Reading::kEntry || row.group == nullptr) return std::nullopt;
+  const std::string_view value = text.substr(value_begin);
+  std::size_t consumed = 0;
+  const std::optional<int32_t> number = ReadDecimal(value, &consumed);
+  if (!number) return std::nullopt;
+  EntryHint hint{*number, static_cast<uint32_t>(consumed)};
+  const ReaderSet& entry_keys = row.group->keys();
+  if (const KnownPrefix* rest = entry_keys.FindKnownPrefix(value.substr(consumed))) {
+    hint.entry_prefix = static_cast<uint32_t>(rest - entry_keys.prefixes_.data());
+  }
+  return hint;
 }
 
 const ReaderSet::KnownPrefix* ReaderSet::FindKnownPrefix(std::string_view line) const {

@@ -33,6 +33,17 @@ struct ReaderSpec {
 
 inline constexpr std::size_t kMaxReaders = 9;
 
+// What a known line beginning tells of an entry row found in it: the entry
+// number right after the row's key as ReadDecimal reads it, how many bytes
+// that reading takes, and which known beginning of the entry key set the
+// rest of the line has. The same as reading them from the line.
+struct EntryHint {
+  static constexpr uint32_t kNoPrefix = UINT32_MAX;
+  int32_t number = 0;
+  uint32_t consumed = 0;
+  uint32_t entry_prefix = kNoPrefix;   // index in the entry key set's known beginnings
+};
+
 class ReaderSet {
  public:
   explicit ReaderSet(std::span<const ReaderSpec> readers);
@@ -42,31 +53,36 @@ class ReaderSet {
   // line, in reader order; value is the rest of the line after the key.
   template <typename Visit>
   void ForEachReader(std::string_view line, Visit&& visit) const {
+    ForEachReading(line, [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value, const EntryHint*) {
+      visit(reader, row, value);
+    });
+  }
+
+  // ForEachReader, and for an entry row found in a known line beginning
+  // what that beginning tells of the entry (else nullptr):
+  // visit(reader, row, value, hint).
+  template <typename Visit>
+  void ForEachReading(std::string_view line, Visit&& visit) const {
     const KnownPrefix* known = FindKnownPrefix(line);
     if (known == nullptr) {
-      ForEachReaderScanningWholeLine(line, visit);
+      ForEachReaderScanningWholeLine(line, [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value) {
+        visit(reader, row, value, nullptr);
+      });
       return;
     }
-    const std::span<const Finding> known_findings(prefix_findings_.data() + known->findings_begin, known->findings_count);
-    // The findings of the prefix are taken over only when the rest of the
-    // line holds a key too, which is rare.
-    std::optional<Findings> findings;
-    bool found_more = false;
-    matcher_.Resume(line, known->length, known->state, [&](uint32_t key, std::size_t begin) {
-      if (!findings) {
-        findings.emplace();
-        for (const Finding& finding : known_findings) findings->Note(finding.reader, finding.row, finding.value_begin);
-      }
-      found_more |= Note(*findings, key, begin);
-    });
-    if (found_more) {
-      Report(*findings, line, visit);
+    ForEachReadingAfter(*known, line, visit);
+  }
+
+  // ForEachReading of the rest of a line after an entry's number (value
+  // after hint.consumed), for the entry's key set: the known beginning of
+  // the rest comes from the hint.
+  template <typename Visit>
+  void ForEachEntryReading(std::string_view rest, const EntryHint& hint, Visit&& visit) const {
+    if (hint.entry_prefix == EntryHint::kNoPrefix) {
+      ForEachReading(rest, visit);
       return;
     }
-    for (const Finding& finding : known_findings) {
-      const ReaderSpec& reader = readers_[finding.reader];
-      visit(reader, reader.rows[finding.row], line.substr(finding.value_begin));
-    }
+    ForEachReadingAfter(prefixes_[hint.entry_prefix], rest, visit);
   }
 
   // The same results as ForEachReader, by a scan of the whole line.
@@ -104,6 +120,8 @@ class ReaderSet {
     uint32_t reader;
     uint32_t row;
     uint32_t value_begin;
+    bool has_hint = false;
+    EntryHint hint{};
   };
   // A known line beginning, up to and with its only "=".
   struct KnownPrefix {
@@ -128,6 +146,34 @@ class ReaderSet {
   static PrefixScan ScanPrefix(const char* text, std::size_t length);
   static bool SameText(const char* left, const char* right, std::size_t length);
   void LearnPrefixes();
+  static std::optional<EntryHint> HintOf(const KeyRow& row, std::string_view text, std::size_t value_begin);
+
+  // The readings of a line that begins with `known`.
+  template <typename Visit>
+  void ForEachReadingAfter(const KnownPrefix& known, std::string_view line, Visit& visit) const {
+    const std::span<const Finding> known_findings(prefix_findings_.data() + known.findings_begin, known.findings_count);
+    // The findings of the prefix are taken over only when the rest of the
+    // line holds a key too, which is rare.
+    std::optional<Findings> findings;
+    bool found_more = false;
+    matcher_.Resume(line, known.length, known.state, [&](uint32_t key, std::size_t begin) {
+      if (!findings) {
+        findings.emplace();
+        for (const Finding& finding : known_findings) findings->Note(finding.reader, finding.row, finding.value_begin);
+      }
+      found_more |= Note(*findings, key, begin);
+    });
+    if (found_more) {
+      Report(*findings, line, [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value) {
+        visit(reader, row, value, nullptr);
+      });
+      return;
+    }
+    for (const Finding& finding : known_findings) {
+      const ReaderSpec& reader = readers_[finding.reader];
+      visit(reader, reader.rows[finding.row], line.substr(finding.value_begin), finding.has_hint ? &finding.hint : nullptr);
+    }
+  }
   const KnownPrefix* FindKnownPrefix(std::string_view line) const;
 
   bool Note(Findings& findings, uint32_t key, std::size_t begin) const {
@@ -138,7 +184,7 @@ class ReaderSet {
   }
 
   template <typename Visit>
-  void Report(const Findings& findings, std::string_view line, Visit& visit) const {
+  void Report(const Findings& findings, std::string_view line, Visit&& visit) const {
     for (std::size_t reader = 0; reader < readers_.size(); ++reader) {
       if (findings.best[reader] == kNoRow) continue;
       visit(readers_[reader], readers_[reader].rows[findings.best[reader]], line.substr(findings.value_begin[reader]));

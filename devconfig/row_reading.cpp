@@ -67,10 +67,10 @@ int32_t NextRunIndex(const EntryGroup& group, char* holder, int32_t number) {
   return fill_index;
 }
 
-void ReadEntry(const KeyRow& row, std::string_view value, char* holder, ReplyFamily family) {
+void ReadEntry(const KeyRow& row, std::string_view value, char* holder, ReplyFamily family, const EntryHint* hint) {
   const EntryGroup& group = *row.group;
-  std::size_t consumed = 0;
-  const std::optional<int32_t> number = ReadDecimal(value, &consumed);
+  std::size_t consumed = hint != nullptr ? hint->consumed : 0;
+  const std::optional<int32_t> number = hint != nullptr ? std::optional(hint->number) : ReadDecimal(value, &consumed);
   if (!number) {
     TraceParse(TraceText::kConfigLine, TracePlace::kEntryNumberUnreadable);
     return;
@@ -83,18 +83,25 @@ void ReadEntry(const KeyRow& row, std::string_view value, char* holder, ReplyFam
   const int32_t index =
       group.selection == Selection::kByNumber ? *number - group.first_number : NextRunIndex(group, holder, *number);
   bool found = false;
-  group.keys().ForEachReader(value.substr(consumed), [&](const ReaderSpec&, const KeyRow& entry_row, std::string_view entry_value) {
+  const auto read = [&](const ReaderSpec&, const KeyRow& entry_row, std::string_view entry_value, const EntryHint* entry_hint) {
     found = true;
     if (index < 0 || static_cast<uint32_t>(index) >= group.entry_count) return;
     char* entry = holder + group.entries_offset + static_cast<std::size_t>(index) * group.entry_size;
-    ReadRow(entry_row, entry_value, entry, family, EntryContext{&group, holder, *number});
-  });
+    ReadRow(entry_row, entry_value, entry, family, EntryContext{&group, holder, *number}, entry_hint);
+  };
+  const std::string_view rest = value.substr(consumed);
+  if (hint != nullptr) {
+    group.keys().ForEachEntryReading(rest, *hint, read);
+  } else {
+    group.keys().ForEachReading(rest, read);
+  }
   if (!found) TraceParse(group.missing_key_trace, TracePlace::kEntryKeyMissing);
 }
 
 }  // namespace
 
-void ReadRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamily family, const EntryContext& entry) {
+void ReadRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamily family, const EntryContext& entry,
+             const EntryHint* hint) {
   switch (row.reading) {
     case Reading::kDecimal:
     case Reading::kRunStart:
@@ -162,7 +169,7 @@ void ReadRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamil
       return;
     }
     case Reading::kEntry:
-      ReadEntry(row, value, holder, family);
+      ReadEntry(row, value, holder, family, hint);
       return;
     case Reading::kTopicWithoutKey:
       TraceParse(row.trace, TracePlace::kGeneralKeyMissing);

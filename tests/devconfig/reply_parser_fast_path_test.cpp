@@ -1,5 +1,6 @@
-// Lines that begin with a known key are scanned from their first "=" on;
-// every line must still give what a scan of the whole line gives.
+// Lines that begin with a known key are scanned from their first "=" on,
+// and an entry in such a line comes with its number and the known start of
+// its rest; every line must still give what a scan of the whole line gives.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,18 +11,50 @@
 #include "devconfig/config_key_tables.h"
 #include "devconfig/key_matcher.h"
 #include "devconfig/reader_set.h"
+#include "devconfig/value_readings.h"
 
 namespace dvr::devconfig::test {
 namespace {
 
 using Result = std::tuple<const ReaderSpec*, const KeyRow*, std::string>;
 
-std::vector<Result> Quick(const ReaderSet& readers, std::string_view line) {
+std::vector<Result> Whole(const ReaderSet& readers, std::string_view line);
+
+// An entry row's hint must say what reading the value says: the number,
+// its length, and the readings of the rest, whose own hints are checked the
+// same way. Counts the hints in `hints`.
+void ExpectHintAgrees(const KeyRow& row, std::string_view value, const EntryHint* hint, int& hints) {
+  if (hint == nullptr) return;
+  ++hints;
+  ASSERT_EQ(row.reading, Reading::kEntry) << row.key;
+  std::size_t consumed = 0;
+  const std::optional<int32_t> number = ReadDecimal(value, &consumed);
+  ASSERT_TRUE(number.has_value()) << '"' << value << '"';
+  EXPECT_EQ(hint->number, *number) << '"' << value << '"';
+  ASSERT_EQ(hint->consumed, consumed) << '"' << value << '"';
+  const ReaderSet& entry_keys = row.group->keys();
+  const std::string_view rest = value.substr(consumed);
+  std::vector<Result> hinted;
+  entry_keys.ForEachEntryReading(rest, *hint, [&](const ReaderSpec& reader, const KeyRow& entry_row, std::string_view entry_value,
+                                                  const EntryHint* entry_hint) {
+    hinted.emplace_back(&reader, &entry_row, std::string(entry_value));
+    ExpectHintAgrees(entry_row, entry_value, entry_hint, hints);
+  });
+  EXPECT_EQ(hinted, Whole(entry_keys, rest)) << '"' << rest << '"';
+}
+
+std::vector<Result> Quick(const ReaderSet& readers, std::string_view line, int& hints) {
   std::vector<Result> results;
-  readers.ForEachReader(line, [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value) {
+  readers.ForEachReading(line, [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value, const EntryHint* hint) {
     results.emplace_back(&reader, &row, std::string(value));
+    ExpectHintAgrees(row, value, hint, hints);
   });
   return results;
+}
+
+std::vector<Result> Quick(const ReaderSet& readers, std::string_view line) {
+  int hints = 0;
+  return Quick(readers, line, hints);
 }
 
 std::vector<Result> Whole(const ReaderSet& readers, std::string_view line) {
@@ -100,21 +133,41 @@ class LineMaker {
   std::mt19937 random_;
 };
 
-void ExpectBothWaysAgree(const ReaderSet& readers, uint32_t seed, int lines) {
+// Returns how many entry hints the lines came with.
+int ExpectBothWaysAgree(const ReaderSet& readers, uint32_t seed, int lines) {
   std::vector<std::string> keys;
   AddKeys(readers, keys);
   LineMaker maker(keys, seed);
+  int hints = 0;
   for (int count = 0; count < lines; ++count) {
     const std::string line = maker.Next();
-    ASSERT_EQ(Quick(readers, line), Whole(readers, line)) << '"' << line << '"';
+    EXPECT_EQ(Quick(readers, line, hints), Whole(readers, line)) << '"' << line << '"';
+    if (testing::Test::HasFailure()) return hints;
   }
   // Every key up to its "=", as most lines begin.
   for (const std::string& key : keys) {
     for (const std::string& value : {std::string(), std::string("5"), std::string("x") + key}) {
       const std::string line = key + value;
-      ASSERT_EQ(Quick(readers, line), Whole(readers, line)) << '"' << line << '"';
+      EXPECT_EQ(Quick(readers, line, hints), Whole(readers, line)) << '"' << line << '"';
+      if (testing::Test::HasFailure()) return hints;
     }
   }
+  // Every entry key with a number and each key of its entries, as entry lines begin.
+  for (const ReaderSpec& reader : readers.readers()) {
+    for (const KeyRow& row : reader.rows) {
+      if (row.reading != Reading::kEntry) continue;
+      std::vector<std::string> entry_keys;
+      AddKeys(row.group->keys(), entry_keys);
+      for (const char* number : {"1", "2", "16", "17", "64", "65", "-1", "+3", " 4", "x"}) {
+        for (const std::string& entry_key : entry_keys) {
+          const std::string line = std::string(row.key) + number + entry_key + "5";
+          EXPECT_EQ(Quick(readers, line, hints), Whole(readers, line)) << '"' << line << '"';
+          if (testing::Test::HasFailure()) return hints;
+        }
+      }
+    }
+  }
+  return hints;
 }
 
 std::vector<ReaderSpec> AllSections() {
@@ -126,7 +179,35 @@ TEST(ReaderSetFastPathTest, AllNineSectionsGiveWhatTheWholeLineScanGives) {
   const std::vector<ReaderSpec> sections = AllSections();
   const ReaderSet readers(sections);
   EXPECT_GT(readers.known_prefix_count(), 1000u);  // keys, and entries with their numbers
-  ExpectBothWaysAgree(readers, 11, 40000);
+  EXPECT_GT(ExpectBothWaysAgree(readers, 11, 40000), 50);  // entry lines read with hints
+}
+
+// Entries as devices write them, nested ones too: each line whose beginning
+// is known comes with a hint for its entry (two for an anchor in a
+// sequence); a line whose value holds a key that changes a reading, or whose
+// number is past the known ones, is read without.
+TEST(ReaderSetFastPathTest, EntryLinesComeWithHintsThatAgree) {
+  const std::vector<ReaderSpec> sections = AllSections();
+  const ReaderSet readers(sections);
+  struct Case {
+    const char* line;
+    int hints;
+  };
+  const Case cases[] = {
+      {"DVR.Camera.CH3.Title=Gate", 1},           {"DVR.Camera.CH16.Hue=128\r", 1},
+      {"DVR.Camera.CH17.Title=x", 0},             {"DVR.Camera.CH0.Title=x", 0},
+      {"Camera.Preset.P7.Name=Door", 1},          {"Camera.Preset.P64.Name=Door", 1},
+      {"Camera.Preset.P65.Name=Door", 0},         {"Camera.Cruise.Seq2.Anchor3.PresetNo=4", 2},
+      {"Camera.Cruise.Seq1.Count=4", 1},          {"Account.User2.Level=USER", 1},
+      {"DVR.Timer.Record.L7.Time=0x0,0x8", 1},    {"DVR.Camera.CH3.Title=.Hue=1", 1},
+      {"DVR.Camera.CH3.Title=DVR.Timer.Motion.Enable=ON", 0},
+      {"DVR.Camera.CH3.Unknown=1", 0},
+  };
+  for (const Case& test_case : cases) {
+    int hints = 0;
+    EXPECT_EQ(Quick(readers, test_case.line, hints), Whole(readers, test_case.line)) << test_case.line;
+    EXPECT_EQ(hints, test_case.hints) << test_case.line;
+  }
 }
 
 TEST(ReaderSetFastPathTest, EachSectionAndEntryGroupGivesWhatTheWholeLineScanGives) {
