@@ -54,13 +54,29 @@ void SyncClock(SimulatedDevice::Impl& device, HttpExchange& exchange) {
   ReplyOk(exchange);
 }
 
+// The recordings on the disk, one "<name> <number> YYYY/MM/DD HH:MM:SS" line each.
+std::string RecordedList(const DiskRecordings& recordings, int disk, int count) {
+  std::string lines;
+  if (disk != kRecordingDisk) return lines;
+  for (const DiskRecording& recording : recordings.recordings()) {
+    if (count-- <= 0) break;
+    const SYSTEMTIME& t = recording.start;
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %d %04u/%02u/%02u %02u:%02u:%02u\n", recording.name.c_str(), recording.number,
+                  t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+    lines += line;
+  }
+  return lines;
+}
+
 void SearchList(SimulatedDevice::Impl& device, HttpExchange& exchange) {
   const HttpRequest& request = exchange.request();
   const auto disk = IntArgument(request, "hdd_num");
   const auto count = IntArgument(request, "list_num");
   if (!disk || !count || !request.Argument("command")) return ReplyError(exchange, kStatusBadRequest, "command, hdd_num, list_num");
   if (*disk < 1 || *disk > kDisks) return ReplyError(exchange, kStatusRefused, "no such disk");
-  // Recordings every ten minutes back from now, the channels in turn.
+  if (device.recordings != nullptr) return ReplyOk(exchange, RecordedList(*device.recordings, *disk, *count));
+  // Without recordings made: recordings every ten minutes back from now, the channels in turn.
   std::string lines;
   const auto now = device.clock.Now();
   for (int i = 0; i < std::min(*count, kMaxSearchEntries); ++i) {

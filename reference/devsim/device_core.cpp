@@ -8,6 +8,7 @@
 #include "reference/devsim/cgi_requests.h"
 #include "reference/devsim/config_keys.h"
 #include "reference/devsim/engine_requests.h"
+#include "reference/devsim/recording_requests.h"
 
 namespace dvr::devsim {
 
@@ -20,7 +21,7 @@ struct Route {
 
 constexpr Route kRoutes[] = {
     {"/kmx/device", &HandleDeviceInfo}, {"/kmx/video", &HandleVideo},     {"/kmx/audio", &HandleAudio},
-    {"/kmx/display", &HandleDisplay},   {"/kmx/command", &HandleCommand},
+    {"/kmx/display", &HandleDisplay},   {"/kmx/command", &HandleCommand},   {"/kmx/recording", &HandleRecording},
 };
 
 RequestHandler FindRoute(std::string_view path) {
@@ -28,6 +29,22 @@ RequestHandler FindRoute(std::string_view path) {
     if (route.path == path) return route.handler;
   }
   return nullptr;
+}
+
+std::unique_ptr<const DiskRecordings> MakeRecordings(DeviceKind kind, const DeviceOptions& options,
+                                                     int channels, DeviceClock::TimePoint now) {
+  if (kind != DeviceKind::Recorder || options.recorded_seconds <= 0) return nullptr;
+  RecordingPlan plan;
+  plan.device_name = options.name;
+  plan.channels = channels;
+  plan.width = options.width;
+  plan.height = options.height;
+  plan.frame_rate = options.frame_rate;
+  plan.jpeg_quality = options.jpeg_quality;
+  plan.seconds = options.recorded_seconds;
+  plan.piece_seconds = options.recording_piece_seconds;
+  plan.end = now;
+  return std::make_unique<const DiskRecordings>(plan);
 }
 
 const char* AuthName(AuthScheme scheme) { return scheme == AuthScheme::Basic ? "basic" : "digest"; }
@@ -41,6 +58,7 @@ SimulatedDevice::Impl::Impl(DeviceKind device_kind, DeviceOptions device_options
       epoch(std::chrono::steady_clock::now()),
       users(options.users),
       heads(static_cast<std::size_t>(channels() + 1)),
+      recordings(MakeRecordings(kind, options, channels(), clock.Now())),
       server_([this](HttpExchange& exchange) { Handle(exchange); }) {
   for (int channel = 0; channel <= channels(); ++channel) {
     pictures_.push_back(std::make_unique<PictureSource>(

@@ -10,6 +10,7 @@
 
 #include "reference/devsim/camera_lists.h"
 #include "reference/devsim/device_clock.h"
+#include "reference/devsim/disk_recordings.h"
 #include "reference/devsim/event_log.h"
 #include "reference/devsim/http_server.h"
 #include "reference/devsim/key_value_store.h"
@@ -83,6 +84,8 @@ struct SimulatedDevice::Impl {
   std::map<std::string, int> open_streams;  // user -> streams open
   CameraLists lists;                        // a camera's presets and cruise sequences
   EventLog events;
+  // A recorder's recordings when options.recorded_seconds > 0, else nullptr.
+  const std::unique_ptr<const DiskRecordings> recordings;
 
  private:
   std::vector<SceneTile> Compose(int channel, int64_t tick, std::string* device_time);

@@ -20,6 +20,9 @@ void CheckOptions(const DeviceOptions& options) {
   if (!side_ok(options.width) || !side_ok(options.height)) throw std::runtime_error("picture size out of range");
   if (options.frame_rate < 1 || options.frame_rate > kMaxFrameRate) throw std::runtime_error("frame rate out of range");
   if (options.jpeg_quality < 1 || options.jpeg_quality > 100) throw std::runtime_error("JPEG quality out of range");
+  if (options.recorded_seconds < 0 || options.recording_piece_seconds < 1) {
+    throw std::runtime_error("recording lengths out of range");
+  }
   if (options.ptz_address < 1 || options.ptz_address > 255) throw std::runtime_error("PTZ address out of range");
   if (std::find(std::begin(kPtzProtocols), std::end(kPtzProtocols), options.ptz_protocol) == std::end(kPtzProtocols)) {
     throw std::runtime_error("PTZ protocol is not one the device speaks");

@@ -51,6 +51,12 @@ struct DeviceOptions {
   int jpeg_quality = 80;
   int ptz_address = 1;          // the camera's serial PTZ address, 1..255
   int ptz_protocol = 25;        // the serial protocol the device reports: 8, 11, 24, 25, 26 or 27
+  // A recorder with recorded_seconds > 0 records that many seconds of each
+  // channel at start-up (ending at the device time it starts), in pieces of
+  // recording_piece_seconds, onto its first disk: the search list then lists
+  // these recordings, and /kmx/recording downloads them (see reference/README.md).
+  int recorded_seconds = 0;
+  int recording_piece_seconds = 2;
 };
 
 // Pan, tilt, zoom and focus in the device's own units (PtzLimits gives the ranges).
