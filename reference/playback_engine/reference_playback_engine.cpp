@@ -14,6 +14,7 @@
 #include "reference/playback_engine/channel_player.h"
 #include "reference/playback_engine/engine_records.h"
 #include "reference/playback_engine/file_repair.h"
+#include "reference/playback_engine/remote_download.h"
 #include "reference/playback_engine/transport.h"
 
 namespace dvr::engine {
@@ -27,6 +28,9 @@ struct Engine : PlaybackEngine {
   std::vector<std::unique_ptr<ChannelPlayer>> retired;
   std::thread repair;
   std::atomic<bool> repairing{false};
+  std::unique_ptr<RemoteDownload> download;
+  // Downloads stopped from their own thread, joined when the engine goes.
+  std::vector<std::unique_ptr<RemoteDownload>> retired_downloads;
 };
 
 Engine* AsEngine(PlaybackEngine* engine) { return static_cast<Engine*>(engine); }
@@ -141,10 +145,71 @@ int32_t Hold(PlaybackEngine* engine, int32_t channel, int32_t, int32_t, int32_t,
   });
 }
 
-// Remote download is not offered by this engine yet: it refuses to start one.
-int32_t StartDownload(PlaybackEngine*, const void*, int32_t, int32_t, int32_t) { return 0; }
-int32_t ControlDownload(PlaybackEngine*, int32_t, int32_t, int32_t, int32_t) { return 0; }
-int32_t StopDownload(PlaybackEngine*) { return 0; }
+// Takes the running download out of the engine, as TakePlayer does a player.
+std::unique_ptr<RemoteDownload> TakeDownload(Engine* engine) {
+  std::unique_ptr<RemoteDownload> download = std::move(engine->download);
+  if (download != nullptr && download->OnOwnThread()) {
+    download->RequestStop();
+    engine->retired_downloads.push_back(std::move(download));
+  }
+  return download;
+}
+
+// Starts downloading the recording that the request's DownloadSource names
+// into its destination path; a running download is stopped first.
+int32_t StartDownload(PlaybackEngine* base, const void* request, int32_t size, int32_t, int32_t) {
+  return Guarded([&] {
+    if (base == nullptr || request == nullptr || size != REWINDLE_DOWNLOAD_REQUEST_SIZE) return 0;
+    DownloadRequest copy;
+    std::memcpy(&copy, request, sizeof copy);
+    DownloadSource source;
+    std::memcpy(&source, copy.engine_164, sizeof source);
+    const std::string destination(copy.destination_path,
+                                  strnlen(copy.destination_path, sizeof copy.destination_path));
+    if (destination.empty()) return 0;
+    Engine* engine = AsEngine(base);
+    std::unique_lock lock(engine->mutex);
+    if (engine->entry_points.KMXPB_GetCallError == nullptr) return 0;
+    // The old download is joined outside the lock, then whatever another
+    // start put in meanwhile is displaced too.
+    std::unique_ptr<RemoteDownload> stopped = TakeDownload(engine);
+    lock.unlock();
+    stopped.reset();
+    lock.lock();
+    std::unique_ptr<RemoteDownload> displaced = TakeDownload(engine);
+    engine->download = std::make_unique<RemoteDownload>(engine->entry_points, source, destination);
+    lock.unlock();
+    return 1;
+  });
+}
+
+// Pause holds the transfer between two ranges; play and resume let it go on.
+int32_t ControlDownload(PlaybackEngine* base, int32_t operation, int32_t direction, int32_t speed, int32_t) {
+  TransportCommand command;
+  if (!ParseControl(operation, direction, speed, &command) || command.kind == TransportCommand::Kind::Step) return 0;
+  return Guarded([&] {
+    if (base == nullptr) return 0;
+    Engine* engine = AsEngine(base);
+    std::lock_guard lock(engine->mutex);
+    if (engine->download == nullptr) return 0;
+    engine->download->SetPaused(command.kind == TransportCommand::Kind::Pause);
+    return 1;
+  });
+}
+
+int32_t StopDownload(PlaybackEngine* base) {
+  return Guarded([&] {
+    if (base == nullptr) return 0;
+    Engine* engine = AsEngine(base);
+    std::unique_lock lock(engine->mutex);
+    if (engine->download == nullptr) return 0;
+    std::unique_ptr<RemoteDownload> stopped = TakeDownload(engine);
+    lock.unlock();
+    return 1;
+  });
+}
+
+// The download is not shown while it arrives: there is nothing to hold or show.
 int32_t HoldDownload(PlaybackEngine*, int32_t, int32_t, int32_t, int32_t) { return 0; }
 int32_t DisplayDownload(PlaybackEngine*, int32_t, int32_t, int32_t, int32_t) { return 0; }
 
@@ -182,6 +247,8 @@ DVR_EXPORT void ReferencePlaybackEngine_Destroy(PlaybackEngine* base) {
     if (engine->repair.joinable()) engine->repair.join();
     for (auto& player : engine->players) player.reset();
     engine->retired.clear();
+    engine->download.reset();
+    engine->retired_downloads.clear();
     delete engine;
   } catch (...) {
   }

@@ -1,0 +1,201 @@
+#include "reference/playback_engine/remote_download.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "common/recording_files.h"
+#include "reference/capturist/kmx_format.h"
+#include "reference/live_engine/http_request.h"
+#include "reference/live_engine/url_template.h"
+#include "reference/playback_engine/download_status_text.h"
+#include "reference/playback_engine/engine_records.h"
+
+namespace dvr::engine {
+
+namespace {
+
+constexpr live_engine::RequestTimeouts kTimeouts{3000, 10000};
+constexpr int kHttpNotFound = 404;
+
+std::string Field(const char* text) { return std::string(text, strnlen(text, REFERENCE_DOWNLOAD_TEXT_FIELD)); }
+
+bool WriteAll(int descriptor, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(descriptor, bytes, length);
+    if (written <= 0) return false;
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// A file written from the start, closed with the object.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path)
+      : descriptor_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {}
+  ~OutputFile() { Close(); }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  bool IsOpen() const { return descriptor_ >= 0; }
+  bool Write(const char* bytes, std::size_t length) { return WriteAll(descriptor_, bytes, length); }
+  bool Close() {
+    if (descriptor_ < 0) return true;
+    const bool closed = ::close(descriptor_) == 0;
+    descriptor_ = -1;
+    return closed;
+  }
+
+ private:
+  int descriptor_;
+};
+
+}  // namespace
+
+std::string PiecePath(const std::string& first_piece, std::size_t piece, const char* extension) {
+  char stem[kPathBuffer];
+  ReplacePathExtension(first_piece, "", stem);
+  std::string path = stem;
+  if (piece > 0) path += "_" + std::to_string(piece);
+  return path + extension;
+}
+
+RemoteDownload::RemoteDownload(const PlaybackEntryPoints& entry_points, const DownloadSource& source,
+                               std::string destination)
+    : entry_points_(entry_points), source_(source), destination_(std::move(destination)), thread_([this] { Run(); }) {}
+
+RemoteDownload::~RemoteDownload() {
+  RequestStop();
+  if (thread_.joinable() && !OnOwnThread()) thread_.join();
+  if (thread_.joinable()) thread_.detach();
+}
+
+void RemoteDownload::SetPaused(bool paused) {
+  std::lock_guard lock(mutex_);
+  paused_ = paused;
+  changed_.notify_all();
+}
+
+void RemoteDownload::RequestStop() {
+  std::lock_guard lock(mutex_);
+  stopping_.store(true);
+  changed_.notify_all();
+}
+
+bool RemoteDownload::MayGoOn() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !paused_ || stopping_.load(); });
+  return !stopping_.load();
+}
+
+void RemoteDownload::Report(const std::string& text) const {
+  entry_points_.KMXPB_GetCallError(REWINDLE_DOWNLOAD_CHANNEL, kEventDownloadStatus, reinterpret_cast<long>(text.c_str()),
+                                   0);
+}
+
+void RemoteDownload::ReportProgress(uint64_t received) {
+  received_ = received;
+  const int percent = total_bytes_ == 0 ? 100 : static_cast<int>(received_ * 100 / total_bytes_);
+  if (percent == last_percent_) return;
+  last_percent_ = percent;
+  // The recording time reached, in proportion to the bytes received.
+  const int64_t start = kmx::MillisecondsOf(description_.start);
+  const int64_t reached = total_bytes_ == 0 ? description_.seconds * int64_t{1000}
+                                            : static_cast<int64_t>(received_ * 1000 / total_bytes_) *
+                                                  description_.seconds;
+  Report(ProgressText(percent, kmx::TimeOfMilliseconds(start + reached)));
+}
+
+void RemoteDownload::Run() {
+  switch (Download()) {
+    case Outcome::kDone:
+    case Outcome::kStopped:
+      return;
+    case Outcome::kNoRecord:
+      return Report(NoRecordText());
+    case Outcome::kWriteFailed:
+      return Report(DiskFullText());
+    case Outcome::kBroken:
+      return Report(ErrorText());
+  }
+}
+
+RemoteDownload::Outcome RemoteDownload::Download() {
+  const std::string address = Field(source_.address);
+  if (!live_engine::IsPlainHostAddress(address) || source_.port < 1 || source_.port > 65535) return Outcome::kBroken;
+  std::vector<char> reply(kDescriptionCapacity);
+  const auto fetched = live_engine::FetchInto(
+      live_engine::DeviceRoot({address, static_cast<uint16_t>(source_.port), 0, {}, {}}) +
+          "/kmx/recording?disk=" + std::to_string(source_.disk) + "&number=" + std::to_string(source_.number),
+      (Field(source_.user) + ":" + Field(source_.password)).c_str(), kTimeouts, reply.data(), reply.size());
+  if (fetched.status == live_engine::FetchStatus::kRefused && fetched.http_status == kHttpNotFound) {
+    return Outcome::kNoRecord;
+  }
+  if (fetched.status != live_engine::FetchStatus::kReply || fetched.length == reply.size()) return Outcome::kBroken;
+  if (!ParseRecordingDescription(std::string_view(reply.data(), fetched.length), &description_)) return Outcome::kBroken;
+  total_bytes_ = description_.TotalBytes();
+
+  if (!WriteGroupFile(0)) return Outcome::kWriteFailed;
+  for (std::size_t piece = 0; piece < description_.pieces.size(); ++piece) {
+    const std::string kmx_path = PiecePath(destination_, piece, ".kmx");
+    const std::string idx_path = PiecePath(destination_, piece, ".idx");
+    if (kmx_path.size() > kMaxPathLength || idx_path.size() > kMaxPathLength) return Outcome::kWriteFailed;
+    Report(piece == 0 ? FirstPieceText(kmx_path, description_.seconds, description_.start) : SwitchFileText(kmx_path));
+    const Outcome outcome = FetchPiece(piece, kmx_path, idx_path);
+    if (outcome != Outcome::kDone) {
+      std::remove(kmx_path.c_str());
+      std::remove(idx_path.c_str());
+      return outcome;
+    }
+    if (!WriteGroupFile(static_cast<int32_t>(piece + 1))) return Outcome::kWriteFailed;
+  }
+  ReportProgress(total_bytes_);
+  const int64_t end = kmx::MillisecondsOf(description_.start) + description_.seconds * int64_t{1000};
+  Report(EndText(kmx::TimeOfMilliseconds(end)));
+  return Outcome::kDone;
+}
+
+RemoteDownload::Outcome RemoteDownload::FetchPiece(std::size_t piece, const std::string& kmx_path,
+                                                   const std::string& idx_path) {
+  // The index first: a piece whose recording is in has its index too.
+  const Outcome index = FetchFile(piece, "idx", description_.pieces[piece].idx, idx_path);
+  if (index != Outcome::kDone) return index;
+  return FetchFile(piece, "kmx", description_.pieces[piece].kmx, kmx_path);
+}
+
+RemoteDownload::Outcome RemoteDownload::FetchFile(std::size_t piece, const char* file, uint64_t size,
+                                                  const std::string& path) {
+  OutputFile output(path);
+  if (!output.IsOpen()) return Outcome::kWriteFailed;
+  const std::string address = Field(source_.address);
+  const std::string base = live_engine::DeviceRoot({address, static_cast<uint16_t>(source_.port), 0, {}, {}}) +
+                           "/kmx/recording?disk=" + std::to_string(source_.disk) +
+                           "&number=" + std::to_string(source_.number) + "&piece=" + std::to_string(piece) +
+                           "&file=" + file + "&length=" + std::to_string(kDownloadRangeBytes) + "&offset=";
+  const std::string credentials = Field(source_.user) + ":" + Field(source_.password);
+  std::vector<char> range(kDownloadRangeBytes);
+  for (uint64_t offset = 0; offset < size;) {
+    if (!MayGoOn()) return Outcome::kStopped;
+    const uint64_t wanted = std::min<uint64_t>(size - offset, kDownloadRangeBytes);
+    const auto fetched =
+        live_engine::FetchInto(base + std::to_string(offset), credentials.c_str(), kTimeouts, range.data(), range.size());
+    if (fetched.status != live_engine::FetchStatus::kReply || fetched.length != wanted) return Outcome::kBroken;
+    if (!output.Write(range.data(), fetched.length)) return Outcome::kWriteFailed;
+    offset += fetched.length;
+    ReportProgress(received_ + fetched.length);
+  }
+  return output.Close() ? Outcome::kDone : Outcome::kWriteFailed;
+}
+
+bool RemoteDownload::WriteGroupFile(int32_t pieces) const {
+  unsigned char bytes[kGroupFileSize] = {};
+  for (std::size_t i = 0; i < sizeof pieces; ++i) bytes[4 + i] = static_cast<unsigned char>(pieces >> (8 * i));
+  OutputFile group(PiecePath(destination_, 0, ".grp"));
+  return group.IsOpen() && group.Write(reinterpret_cast<const char*>(bytes), sizeof bytes) && group.Close();
+}
+
+}  // namespace dvr::engine

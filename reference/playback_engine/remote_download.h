@@ -1,0 +1,81 @@
+// One download of a recording from a device into a group file, on a thread
+// of its own: the device's description of the recording, then each piece's
+// ".idx" and ".kmx" files in ranges, into D/N.kmx, D/N_1.kmx ... with their
+// indexes, and D/N.grp counting the pieces that are whole. Progress goes to
+// KMXPB_GetCallError(17, 5, text) as download status texts in this order:
+// download_first (the first piece's path), normal with a rising percent,
+// download_switch_file at each further piece, normal, ..., download_end.
+// A missing recording ends with no_record_data, a file that cannot be
+// written with hdd_no_size, a device that breaks off or answers nonsense
+// with error; the piece being written is then removed and the group file
+// keeps counting only the whole pieces.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "playback_engine.h"
+#include "reference/playback_engine/download_source.h"
+#include "reference/playback_engine/recording_description.h"
+
+namespace dvr::engine {
+
+// Bytes asked for in one range request.
+inline constexpr std::size_t kDownloadRangeBytes = 64 * 1024;
+// The longest description of a recording the engine reads.
+inline constexpr std::size_t kDescriptionCapacity = 1 << 20;
+// The group file: 4 bytes of our own (0), then the number of pieces, signed 32-bit.
+inline constexpr std::size_t kGroupFileSize = 8;
+
+class RemoteDownload {
+ public:
+  // destination: the request's path of the first piece (its extension
+  // replaced by ".kmx", ".idx" and ".grp" for the files written).
+  RemoteDownload(const PlaybackEntryPoints& entry_points, const DownloadSource& source, std::string destination);
+  // Stops the transfer at the next range and joins the thread.
+  ~RemoteDownload();
+  RemoteDownload(const RemoteDownload&) = delete;
+  RemoteDownload& operator=(const RemoteDownload&) = delete;
+
+  // Holds the transfer between two ranges, or lets it go on.
+  void SetPaused(bool paused);
+  void RequestStop();
+  bool OnOwnThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+ private:
+  enum class Outcome { kDone, kStopped, kNoRecord, kWriteFailed, kBroken };
+
+  void Run();
+  Outcome Download();
+  Outcome FetchPiece(std::size_t piece, const std::string& kmx_path, const std::string& idx_path);
+  Outcome FetchFile(std::size_t piece, const char* file, uint64_t size, const std::string& path);
+  void Report(const std::string& text) const;
+  void ReportProgress(uint64_t received);
+  bool WriteGroupFile(int32_t pieces) const;
+  // Waits while paused; false once stopping.
+  bool MayGoOn();
+
+  const PlaybackEntryPoints entry_points_;
+  const DownloadSource source_;
+  const std::string destination_;
+  RecordingDescription description_;
+  uint64_t total_bytes_ = 0;
+  uint64_t received_ = 0;
+  int last_percent_ = -1;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool paused_ = false;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;  // last: starts once everything above is set
+};
+
+// The path of piece n of the group whose first piece is first_piece: the
+// same folder and name, "_<n>" added for n > 0, with the extension given.
+std::string PiecePath(const std::string& first_piece, std::size_t piece, const char* extension);
+
+}  // namespace dvr::engine

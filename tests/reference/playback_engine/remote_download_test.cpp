@@ -1,0 +1,254 @@
+// Remote download through the engine's table from a simulated recorder: the
+// group file and its pieces, the status texts in order with a rising
+// percent, the pieces playing, and a device that is missing the recording,
+// refuses the login or breaks off.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/recording_files.h"
+#include "common/status_text.h"
+#include "dvr_records.h"
+#include "reference/capturist/kmx_format.h"
+#include "reference/devsim/device_core.h"
+#include "reference/playback_engine/download_source.h"
+#include "reference/playback_engine/engine_records.h"
+#include "reference/playback_engine/reference_playback_engine.h"
+#include "reference/playback_engine/remote_download.h"
+#include "reference/playback_engine/transport.h"
+#include "tests/reference/playback_engine/engine_listener.h"
+#include "tests/support/temporary_folder.h"
+
+namespace dvr::test {
+namespace {
+
+constexpr int kSeconds = 4;
+constexpr int kPieceSeconds = 2;
+constexpr int kFrameRate = 10;
+constexpr int kRecording = 3;  // channel 3's recording
+constexpr int kPlayChannel = 1;
+
+struct Status {
+  uint8_t result = 0;
+  DownloadInfo info{};
+};
+
+devsim::DeviceOptions RecorderOptions() {
+  devsim::DeviceOptions options;
+  options.width = 320;
+  options.height = 240;
+  options.frame_rate = kFrameRate;
+  options.recorded_seconds = kSeconds;
+  options.recording_piece_seconds = kPieceSeconds;
+  return options;
+}
+
+int32_t GroupPieces(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  if (bytes.size() != engine::kGroupFileSize) return -1;
+  int32_t pieces = 0;
+  std::memcpy(&pieces, bytes.data() + 4, sizeof pieces);
+  return pieces;
+}
+
+class RemoteDownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    listener_.Reset();
+    engine_ = ReferencePlaybackEngine_Create();
+    ASSERT_NE(engine_, nullptr);
+    ASSERT_EQ(engine_->ops->RegisterCallbacks(engine_, &EngineListener::EntryPoints()), 1);
+  }
+  void TearDown() override { ReferencePlaybackEngine_Destroy(engine_); }
+
+  int Start(int number, const char* password = "admin") {
+    DownloadSource source{};
+    std::snprintf(source.address, sizeof source.address, "%s", recorder_.address().c_str());
+    source.port = recorder_.port();
+    std::snprintf(source.user, sizeof source.user, "admin");
+    std::snprintf(source.password, sizeof source.password, "%s", password);
+    source.disk = devsim::kRecordingDisk;
+    source.number = number;
+    DownloadRequest request{};
+    std::memcpy(request.engine_164, &source, sizeof source);
+    std::snprintf(request.destination_path, sizeof request.destination_path, "%s", destination_.c_str());
+    return engine_->ops->StartDownload(engine_, &request, sizeof request, 0, 0);
+  }
+
+  // Waits for a status text whose parse gives result (any when 0 is given
+  // for a text that ends the download: end, error, no record).
+  bool WaitForStatus(const char* status_line) {
+    return listener_.WaitFor([&](const std::vector<SeenPicture>&, const std::vector<SeenEvent>& events) {
+      for (const SeenEvent& event : events) {
+        if (event.code == engine::kEventDownloadStatus && event.text.rfind(status_line, 0) == 0) return true;
+      }
+      return false;
+    });
+  }
+
+  std::vector<Status> Statuses() {
+    std::vector<Status> statuses;
+    for (const SeenEvent& event : listener_.Events()) {
+      EXPECT_EQ(event.source, REWINDLE_DOWNLOAD_CHANNEL);
+      EXPECT_EQ(event.code, engine::kEventDownloadStatus);
+      Status status;
+      status.result = ParseStatusText(event.text.c_str(), '\n', StatusTextMode::Download, &status.info);
+      statuses.push_back(status);
+    }
+    return statuses;
+  }
+
+  // Plays a downloaded piece to its end; the number of pictures seen.
+  std::size_t Play(const std::string& path) {
+    listener_.Reset();
+    OpenParams params{};
+    std::snprintf(params.path, sizeof params.path, "%s", path.c_str());
+    params.sound = 2;
+    params.one = 1;
+    int32_t channel_and_reset[2] = {kPlayChannel, 1};
+    EXPECT_EQ(engine_->ops->OpenFile(engine_, channel_and_reset, &params, 0, 0), 1) << path;
+    EXPECT_EQ(engine_->ops->Display(engine_, kPlayChannel, 2), 1);
+    EXPECT_TRUE(listener_.WaitForEvent(kPlayChannel, engine::kEventForwardEnd)) << path;
+    engine_->ops->CloseFile(engine_, kPlayChannel);
+    std::size_t with_pixels = 0;
+    for (const SeenPicture& picture : listener_.Pictures()) {
+      EXPECT_EQ(picture.width, 320);
+      EXPECT_EQ(picture.height, 240);
+      if (picture.has_pixels) ++with_pixels;
+    }
+    return with_pixels;
+  }
+
+  EngineListener& listener_ = EngineListener::Get();
+  devsim::Simulator simulator_;
+  devsim::SimulatedDevice& recorder_ = simulator_.AddRecorder(RecorderOptions());
+  TemporaryFolder folder_;
+  const std::string destination_ = folder_.File("download.kmx");
+  PlaybackEngine* engine_ = nullptr;
+};
+
+TEST_F(RemoteDownloadTest, FillsAGroupOfPiecesThatPlayReportingEachStepInOrder) {
+  ASSERT_EQ(Start(kRecording), 1);
+  ASSERT_TRUE(WaitForStatus("Status=download_end"));
+  const std::vector<Status> statuses = Statuses();
+  ASSERT_GE(statuses.size(), 4u);
+
+  // download_first, normal..., download_switch_file, normal..., download_end.
+  EXPECT_EQ(statuses.front().result, kStatusDownloadFirst);
+  EXPECT_STREQ(statuses.front().info.file_path, destination_.c_str());
+  EXPECT_EQ(statuses.front().info.total_time.wSecond, kSeconds);
+  const devsim::DiskRecording* recording = recorder_.impl().recordings->Find(devsim::kRecordingDisk, kRecording);
+  ASSERT_NE(recording, nullptr);
+  EXPECT_EQ(kmx::MillisecondsOf(statuses.front().info.server_time_first), kmx::MillisecondsOf(recording->start));
+  EXPECT_EQ(statuses.back().result, kStatusDownloadEnd);
+  EXPECT_EQ(kmx::MillisecondsOf(statuses.back().info.server_time_end),
+            kmx::MillisecondsOf(recording->start) + kSeconds * 1000);
+  int last_percent = -1;
+  int progress_reports = 0;
+  std::vector<std::string> switched;
+  for (std::size_t i = 1; i + 1 < statuses.size(); ++i) {
+    if (statuses[i].result == kStatusSwitchFile) {
+      switched.push_back(statuses[i].info.file_path);
+      continue;
+    }
+    ASSERT_EQ(statuses[i].result, kStatusNormal) << i;
+    EXPECT_GT(statuses[i].info.recorder_percent, last_percent);
+    last_percent = statuses[i].info.recorder_percent;
+    ++progress_reports;
+  }
+  EXPECT_EQ(last_percent, 100);
+  EXPECT_GE(progress_reports, 4);
+  EXPECT_EQ(switched, std::vector<std::string>{folder_.File("download_1.kmx")});
+
+  // The group file counts both pieces; each is the device's file and plays.
+  ASSERT_EQ(recording->pieces.size(), 2u);
+  EXPECT_EQ(GroupPieces(folder_.File("download.grp")), 2);
+  const std::string pieces[] = {destination_, folder_.File("download_1.kmx")};
+  for (std::size_t i = 0; i < 2; ++i) {
+    char index[kPathBuffer];
+    MakeIndexPath(pieces[i].c_str(), index);
+    EXPECT_EQ(ReadFile(pieces[i]), ReadFile(recording->pieces[i].kmx_path));
+    EXPECT_EQ(ReadFile(index), ReadFile(recording->pieces[i].idx_path));
+    EXPECT_EQ(Play(pieces[i]), static_cast<std::size_t>(kPieceSeconds * kFrameRate)) << pieces[i];
+  }
+}
+
+struct RefusedDownload {
+  const char* label;
+  int number;
+  const char* password;
+  const char* status_line;
+};
+
+TEST_F(RemoteDownloadTest, AMissingRecordingOrAWrongLoginEndsWithItsStatus) {
+  constexpr RefusedDownload kCases[] = {
+      {"missing recording", 9, "admin", "Status=no_record_data"},
+      {"wrong password", kRecording, "wrong", "Status=error"},
+  };
+  for (const RefusedDownload& refused : kCases) {
+    SCOPED_TRACE(refused.label);
+    listener_.Reset();
+    ASSERT_EQ(Start(refused.number, refused.password), 1);
+    ASSERT_TRUE(WaitForStatus(refused.status_line));
+    EXPECT_EQ(listener_.Events().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(destination_));
+  }
+}
+
+TEST_F(RemoteDownloadTest, ADeviceThatBreaksOffEndsWithAnErrorAndOnlyWholePiecesCounted) {
+  ASSERT_EQ(Start(kRecording), 1);
+  // Held between two ranges, so that the break comes in the middle.
+  ASSERT_EQ(engine_->ops->ControlDownload(engine_, engine::kOperationPause, engine::kArgumentNone,
+                                          engine::kArgumentNone, 0),
+            1);
+  ASSERT_TRUE(WaitForStatus("Status=download_first"));
+  recorder_.StopNetwork();
+  ASSERT_EQ(engine_->ops->ControlDownload(engine_, engine::kOperationRun, engine::kDirectionForward, 0, 0), 1);
+  ASSERT_TRUE(WaitForStatus("Status=error"));
+  const std::vector<Status> statuses = Statuses();
+  EXPECT_EQ(statuses.front().result, kStatusDownloadFirst);
+  for (const Status& status : statuses) EXPECT_NE(status.result, kStatusDownloadEnd);
+  // The piece being written is gone; the group counts the whole ones.
+  const int32_t whole = GroupPieces(folder_.File("download.grp"));
+  ASSERT_GE(whole, 0);
+  ASSERT_LT(whole, 2);
+  const std::string broken = whole == 0 ? "download" : "download_1";
+  EXPECT_FALSE(std::filesystem::exists(folder_.File(broken + ".kmx")));
+  EXPECT_FALSE(std::filesystem::exists(folder_.File(broken + ".idx")));
+}
+
+TEST_F(RemoteDownloadTest, StoppingEndsTheDownloadWithoutFurtherTexts) {
+  DownloadRequest empty{};
+  EXPECT_EQ(engine_->ops->StartDownload(engine_, &empty, sizeof empty, 0, 0), 0);  // no destination
+  EXPECT_EQ(engine_->ops->StartDownload(engine_, &empty, 100, 0, 0), 0);
+  EXPECT_EQ(engine_->ops->StopDownload(engine_), 0);
+  EXPECT_EQ(engine_->ops->ControlDownload(engine_, engine::kOperationPause, engine::kArgumentNone,
+                                          engine::kArgumentNone, 0),
+            0);
+
+  ASSERT_EQ(Start(kRecording), 1);
+  ASSERT_EQ(engine_->ops->ControlDownload(engine_, engine::kOperationPause, engine::kArgumentNone,
+                                          engine::kArgumentNone, 0),
+            1);
+  EXPECT_EQ(engine_->ops->ControlDownload(engine_, engine::kOperationStep, engine::kDirectionForward,
+                                          engine::kArgumentNone, 0),
+            0);
+  ASSERT_TRUE(WaitForStatus("Status=download_first"));
+  EXPECT_EQ(engine_->ops->StopDownload(engine_), 1);  // joins the download's thread
+  const std::size_t seen = listener_.Events().size();
+  for (const Status& status : Statuses()) EXPECT_NE(status.result, kStatusDownloadEnd);
+  EXPECT_EQ(engine_->ops->StopDownload(engine_), 0);
+  EXPECT_EQ(listener_.Events().size(), seen);
+
+  // A new start after the stop runs to the end.
+  listener_.Reset();
+  ASSERT_EQ(Start(kRecording), 1);
+  ASSERT_TRUE(WaitForStatus("Status=download_end"));
+  EXPECT_EQ(GroupPieces(folder_.File("download.grp")), 2);
+}
+
+}  // namespace
+}  // namespace dvr::test
