@@ -139,17 +139,18 @@ int ExpectBothWaysAgree(const ReaderSet& readers, uint32_t seed, int lines) {
   AddKeys(readers, keys);
   LineMaker maker(keys, seed);
   int hints = 0;
-  for (int count = 0; count < lines; ++count) {
-    const std::string line = maker.Next();
+  // False, after a failure, to stop at the first line that fails.
+  const auto agree = [&](const std::string& line) {
     EXPECT_EQ(Quick(readers, line, hints), Whole(readers, line)) << '"' << line << '"';
-    if (testing::Test::HasFailure()) return hints;
+    return !testing::Test::HasFailure();
+  };
+  for (int count = 0; count < lines; ++count) {
+    if (!agree(maker.Next())) return hints;
   }
   // Every key up to its "=", as most lines begin.
   for (const std::string& key : keys) {
     for (const std::string& value : {std::string(), std::string("5"), std::string("x") + key}) {
-      const std::string line = key + value;
-      EXPECT_EQ(Quick(readers, line, hints), Whole(readers, line)) << '"' << line << '"';
-      if (testing::Test::HasFailure()) return hints;
+      if (!agree(key + value)) return hints;
     }
   }
   // Every entry key with a number and each key of its entries, as entry lines begin.
@@ -160,9 +161,7 @@ int ExpectBothWaysAgree(const ReaderSet& readers, uint32_t seed, int lines) {
       AddKeys(row.group->keys(), entry_keys);
       for (const char* number : {"1", "2", "16", "17", "64", "65", "-1", "+3", " 4", "x"}) {
         for (const std::string& entry_key : entry_keys) {
-          const std::string line = std::string(row.key) + number + entry_key + "5";
-          EXPECT_EQ(Quick(readers, line, hints), Whole(readers, line)) << '"' << line << '"';
-          if (testing::Test::HasFailure()) return hints;
+          if (!agree(std::string(row.key) + number + entry_key + "5")) return hints;
         }
       }
     }
