@@ -92,7 +92,9 @@ struct ReferenceEngine {
     target.password = BoundedText(block->password, sizeof block->password);
     if (!IsPlainHostAddress(target.address)) return kBadRequest;
 
-    DeviceDescription device{settings.device_type, settings.channel_count};
+    DeviceDescription device;
+    device.device_type = settings.device_type;
+    device.channels = settings.channel_count;
     if (settings.device_protocol()) {
       char reply[kDeviceReplyCapacity];
       const std::string credentials = target.user + ":" + target.password;
@@ -109,6 +111,12 @@ struct ReferenceEngine {
     block->device_type = device.device_type;
     block->channel_count = device.channels;
     block->sound_flag = settings.device_protocol() ? 1 : 0;
+    block->master_ptz_protocol = device.master_ptz.protocol;
+    block->master_ptz_address = device.master_ptz.address;
+    for (int channel = 1; channel <= kMaxPtzChannels; ++channel) {
+      block->ptz[channel].protocol = device.channel_ptz[channel].protocol;
+      block->ptz[channel].address = device.channel_ptz[channel].address;
+    }
 
     slot->target = std::move(target);
     slot->device_type = device.device_type;

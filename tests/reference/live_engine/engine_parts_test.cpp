@@ -125,6 +125,24 @@ TEST(DeviceDescriptionReply, NeedsTypeAndChannels) {
   }
 }
 
+TEST(DeviceDescriptionReply, ReadsTheSerialPtzPorts) {
+  const auto description = ParseDeviceDescription(
+      "DeviceType=31\nChannels=4\nPtzProtocol=25\nPtzAddress=7\nPtzProtocol.CH2=8\nPtzAddress.CH2=2\r\n"
+      "PtzProtocol.CH16=27\nPtzAddress.CH16=255\nPtzProtocol.CH17=8\nPtzAddress.CH0=9\nPtzAddress.CH3=256\n"
+      "PtzProtocolX=1\n");
+  ASSERT_TRUE(description.has_value());
+  EXPECT_EQ(description->master_ptz.protocol, 25);
+  EXPECT_EQ(description->master_ptz.address, 7);
+  EXPECT_EQ(description->channel_ptz[2].protocol, 8);
+  EXPECT_EQ(description->channel_ptz[2].address, 2);
+  EXPECT_EQ(description->channel_ptz[16].protocol, 27);
+  EXPECT_EQ(description->channel_ptz[16].address, 255);
+  // Channels outside 1..16, values outside a byte and unknown keys change nothing.
+  EXPECT_EQ(description->channel_ptz[0].address, 0);
+  EXPECT_EQ(description->channel_ptz[3].address, 0);
+  EXPECT_EQ(description->channel_ptz[1].protocol, 0);
+}
+
 TEST(MuLaw, DecodesTheG711Table) {
   struct Case {
     uint8_t code;
