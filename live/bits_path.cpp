@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "common/text.h"
 #include "devconfig/time_sync.h"
@@ -63,8 +64,11 @@ void TakeBits(unsigned slot, const LiveBits* bits) {
   LiveState& state = *connection->state;
   if (state.test_mode.load() != 0 || connection->disconnected.load() != 0) return;
 
-  UpdateStreamStatus(*connection, *bits);
-  PostStreamStatus(state, *connection, slot);
+  {
+    std::lock_guard lock(connection->stream_status_mutex);
+    UpdateStreamStatus(*connection, *bits);
+    PostStreamStatus(state, *connection, slot);
+  }
   const BitsHeader header = MakeHeader(*bits);
   BitsExtra extra = MakeExtra(*bits);
 

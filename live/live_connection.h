@@ -11,6 +11,8 @@
 //    of the library, so StartRun swaps a pair without waiting for a picture
 //    in progress. The picture path copies the image callback once per
 //    picture and calls that copy;
+//  - stream_status_mutex: stream_status, which the compressed-frame path of
+//    every engine thread of the connection (pictures and sound) writes;
 //  - motion_lock: the motion-copy settings; held by the picture path for the
 //    whole hand-over of a picture to the host, by SetMotionSettingSwitch and
 //    by Logout to wait for a picture in progress. Recursive, so that the
@@ -71,7 +73,8 @@ struct LiveConnection {
   HostEvent* motion_event = nullptr;       // motion_lock
   bool removed = false;                    // motion_lock; set by Logout, ends every later picture
 
-  StreamStatus stream_status{};    // written by the compressed-frame path
+  std::mutex stream_status_mutex;
+  StreamStatus stream_status{};    // stream_status_mutex; written by the compressed-frame path
   PictureStatus picture_status{};  // written by the picture path (motion_lock)
 
   std::atomic<int32_t> logged_in{0};

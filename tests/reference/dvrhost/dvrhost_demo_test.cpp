@@ -18,10 +18,10 @@ constexpr int kCameraWidth = 352;
 constexpr int kCameraHeight = 288;
 
 // The steps the demo must finish; "download" may be skipped while no engine
-// offers remote downloads, and "ptz serial command" is reported apart.
+// offers remote downloads.
 constexpr const char* kRequiredSteps[] = {
     "folders",  "devices", "database",  "login",   "live",
-    "snapshots", "configuration", "ptz", "record", "playback",
+    "snapshots", "configuration", "ptz", "ptz serial command", "record", "playback",
     "relogin", "live after relogin", "snapshots-after-relogin", "logs"};
 
 // The demo runs once (it takes some tens of seconds); each check below reads its summary.
