@@ -64,7 +64,7 @@ class RemoteDownloadTest : public ::testing::Test {
   }
   void TearDown() override { ReferencePlaybackEngine_Destroy(engine_); }
 
-  int Start(int number, const char* password = "admin") {
+  int Start(int number, const char* password = "admin", const std::string& destination = {}) {
     DownloadSource source{};
     std::snprintf(source.address, sizeof source.address, "%s", recorder_.address().c_str());
     source.port = recorder_.port();
@@ -74,7 +74,8 @@ class RemoteDownloadTest : public ::testing::Test {
     source.number = number;
     DownloadRequest request{};
     std::memcpy(request.engine_164, &source, sizeof source);
-    std::snprintf(request.destination_path, sizeof request.destination_path, "%s", destination_.c_str());
+    std::snprintf(request.destination_path, sizeof request.destination_path, "%s",
+                  destination.empty() ? destination_.c_str() : destination.c_str());
     return engine_->ops->StartDownload(engine_, &request, sizeof request, 0, 0);
   }
 
@@ -180,18 +181,20 @@ struct RefusedDownload {
   const char* label;
   int number;
   const char* password;
+  const char* folder;  // of the destination, under the test's folder
   const char* status_line;
 };
 
-TEST_F(RemoteDownloadTest, AMissingRecordingOrAWrongLoginEndsWithItsStatus) {
+TEST_F(RemoteDownloadTest, AMissingRecordingAWrongLoginOrAnUnwritableDestinationEndsWithItsStatus) {
   constexpr RefusedDownload kCases[] = {
-      {"missing recording", 9, "admin", "Status=no_record_data"},
-      {"wrong password", kRecording, "wrong", "Status=error"},
+      {"missing recording", 9, "admin", "", "Status=no_record_data"},
+      {"wrong password", kRecording, "wrong", "", "Status=error"},
+      {"no such folder", kRecording, "admin", "missing/", "Status=hdd_no_size"},
   };
   for (const RefusedDownload& refused : kCases) {
     SCOPED_TRACE(refused.label);
     listener_.Reset();
-    ASSERT_EQ(Start(refused.number, refused.password), 1);
+    ASSERT_EQ(Start(refused.number, refused.password, folder_.File(std::string(refused.folder) + "download.kmx")), 1);
     ASSERT_TRUE(WaitForStatus(refused.status_line));
     EXPECT_EQ(listener_.Events().size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(destination_));

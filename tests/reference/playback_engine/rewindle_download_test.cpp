@@ -1,0 +1,146 @@
+// A download from a simulated recorder as a host runs it: libRewindle.so
+// loaded with dlopen beside the reference libCapturist.so, the reference
+// playback engine, PlaybackDLStart with a request that names the recording,
+// and the library's download messages to the host window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/status_text.h"
+#include "dvr_records.h"
+#include "reference/devsim/device_core.h"
+#include "reference/playback_engine/download_source.h"
+#include "reference/playback_engine/reference_playback_engine.h"
+#include "rewindle.h"
+#include "tests/support/loaded_module.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/test_host_window.h"
+
+namespace dvr::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RewindleExports {
+  decltype(&::PlaybackDllInitail) initialize = nullptr;
+  decltype(&::PlaybackDllClose) close = nullptr;
+  decltype(&::PlaybackDLStart) start_download = nullptr;
+  decltype(&::PlaybackGetDownloadInfo) download_info = nullptr;
+  decltype(&::PlaybackIsFileInDL) is_file_in_download = nullptr;
+  decltype(&::PlaybackStop) stop = nullptr;
+};
+
+class RewindleDownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(DVR_TEST_REWINDLE_PATH, install_.File("libRewindle.so"));
+    fs::copy_file(DVR_TEST_REFERENCE_CAPTURIST_PATH, install_.File("libCapturist.so"));
+    rewindle_ = std::make_unique<LoadedModule>(install_.File("libRewindle.so"));
+    ASSERT_NE(rewindle_->handle(), nullptr) << rewindle_->error();
+    rewindle_->Require(&exports_.initialize, "PlaybackDllInitail");
+    rewindle_->Require(&exports_.close, "PlaybackDllClose");
+    rewindle_->Require(&exports_.start_download, "PlaybackDLStart");
+    rewindle_->Require(&exports_.download_info, "PlaybackGetDownloadInfo");
+    rewindle_->Require(&exports_.is_file_in_download, "PlaybackIsFileInDL");
+    rewindle_->Require(&exports_.stop, "PlaybackStop");
+    engine_ = ReferencePlaybackEngine_Create();
+    ASSERT_NE(engine_, nullptr);
+    ASSERT_EQ(exports_.initialize(nullptr, engine_), 1);
+    started_ = true;
+  }
+
+  void TearDown() override {
+    if (started_) exports_.close();
+    ReferencePlaybackEngine_Destroy(engine_);
+  }
+
+  DownloadRequest Request(int number) {
+    DownloadSource source{};
+    std::snprintf(source.address, sizeof source.address, "%s", recorder_.address().c_str());
+    source.port = recorder_.port();
+    std::snprintf(source.user, sizeof source.user, "admin");
+    std::snprintf(source.password, sizeof source.password, "admin");
+    source.disk = devsim::kRecordingDisk;
+    source.number = number;
+    DownloadRequest request{};
+    std::memcpy(request.engine_164, &source, sizeof source);
+    std::snprintf(request.destination_path, sizeof request.destination_path, "%s", destination_.c_str());
+    return request;
+  }
+
+  static devsim::DeviceOptions RecorderOptions() {
+    devsim::DeviceOptions options;
+    options.width = 160;
+    options.height = 120;
+    options.frame_rate = 10;
+    options.recorded_seconds = 4;
+    options.recording_piece_seconds = 2;
+    return options;
+  }
+
+  TemporaryFolder install_;
+  TemporaryFolder folder_;
+  const std::string destination_ = folder_.File("clip.kmx");
+  std::unique_ptr<LoadedModule> rewindle_;
+  RewindleExports exports_;
+  PlaybackEngine* engine_ = nullptr;
+  bool started_ = false;
+  TestHostWindow window_;
+  devsim::Simulator simulator_;
+  devsim::SimulatedDevice& recorder_ = simulator_.AddRecorder(RecorderOptions());
+};
+
+TEST_F(RewindleDownloadTest, TheHostGetsTheFirstPieceTheSwitchAndTheEndInOrder) {
+  const DownloadRequest request = Request(2);
+  ASSERT_EQ(exports_.start_download(window_.handle(), &request, 0, 100), 1);
+  EXPECT_EQ(exports_.is_file_in_download(folder_.File("clip").c_str()), 1);
+  EXPECT_EQ(exports_.is_file_in_download(folder_.File("clip_1.kmx").c_str()), 0);
+
+  // The end is the last text; the library posts its own record for it.
+  DownloadInfo last{};
+  for (int turn = 0; turn < 200 && last.result != kStatusDownloadEnd; ++turn) {
+    window_.WaitFor(REWINDLE_MSG_DOWNLOAD, REWINDLE_DOWNLOAD_CHANNEL, std::chrono::milliseconds(50),
+                    window_.Count(REWINDLE_MSG_DOWNLOAD) + 1);
+    ASSERT_EQ(exports_.download_info(&last), 1);
+  }
+  ASSERT_EQ(last.result, kStatusDownloadEnd);
+  EXPECT_EQ(last.recorder_percent, 100);
+
+  // download_first and download_switch_file come as the host's own copies,
+  // which it frees; the others point at the library's record.
+  const std::vector<PostedMessage> messages = window_.Messages(REWINDLE_MSG_DOWNLOAD);
+  ASSERT_GE(messages.size(), 4u);
+  EXPECT_EQ(reinterpret_cast<const DownloadInfo*>(messages.back().lparam)->result, kStatusDownloadEnd);
+  std::vector<std::pair<int, std::string>> copies;
+  for (const PostedMessage& message : messages) {
+    EXPECT_EQ(message.wparam, static_cast<uintptr_t>(REWINDLE_DOWNLOAD_CHANNEL));
+    auto* info = reinterpret_cast<DownloadInfo*>(message.lparam);
+    if (info->result == kStatusDownloadFirst || info->result == kStatusSwitchFile) {
+      copies.emplace_back(info->result, info->file_path);
+      std::free(info);
+    }
+  }
+  const std::vector<std::pair<int, std::string>> expected = {{kStatusDownloadFirst, destination_},
+                                                             {kStatusSwitchFile, folder_.File("clip_1.kmx")}};
+  EXPECT_EQ(copies, expected);
+  EXPECT_TRUE(fs::exists(folder_.File("clip_1.idx")));
+  exports_.stop(REWINDLE_DOWNLOAD_CHANNEL, 1);
+  EXPECT_EQ(exports_.is_file_in_download(folder_.File("clip").c_str()), 0);
+}
+
+TEST_F(RewindleDownloadTest, ARecordingTheDeviceLacksPostsNoRecordData) {
+  const DownloadRequest request = Request(7);
+  ASSERT_EQ(exports_.start_download(window_.handle(), &request, 0, 100), 1);
+  ASSERT_TRUE(window_.WaitFor(REWINDLE_MSG_DOWNLOAD, REWINDLE_DOWNLOAD_CHANNEL));
+  DownloadInfo info{};
+  ASSERT_EQ(exports_.download_info(&info), 1);
+  EXPECT_EQ(info.result, kStatusNoRecordData);
+  EXPECT_FALSE(fs::exists(destination_));
+}
+
+}  // namespace
+}  // namespace dvr::test
