@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
   int height = 288;
   int frame_rate = 25;
   int ptz_protocol = 25;
+  int recorded_seconds = 0;
+  int piece_seconds = 2;
   uint16_t control_port = 0;
   bool json = false;
   app.add_option("--recorders", recorders, "how many recorders")->check(CLI::Range(0, 64));
@@ -75,6 +77,10 @@ int main(int argc, char** argv) {
   app.add_option("--height", height, "picture height");
   app.add_option("--fps", frame_rate, "pictures a second");
   app.add_option("--ptz-protocol", ptz_protocol, "serial PTZ protocol the devices report (8, 11, 24, 25, 26, 27)");
+  app.add_option("--recorded-seconds", recorded_seconds,
+                 "seconds of each recorder channel recorded at start-up, to search and download (0: none)")
+      ->check(CLI::Range(0, 3600));
+  app.add_option("--piece-seconds", piece_seconds, "seconds of each piece of those recordings")->check(CLI::Range(1, 3600));
   app.add_option("--control-port", control_port, "port of the control interface (0: any free port)");
   app.add_flag("--json", json, "print the addresses as one JSON object");
   CLI11_PARSE(app, argc, argv);
@@ -97,6 +103,8 @@ int main(int argc, char** argv) {
     options.height = height;
     options.frame_rate = frame_rate;
     options.ptz_protocol = ptz_protocol;
+    options.recorded_seconds = recorded_seconds;
+    options.recording_piece_seconds = piece_seconds;
 
     dvr::devsim::Simulator simulator;
     for (int i = 0; i < recorders; ++i) {
