@@ -69,7 +69,14 @@ KeyMatcher::KeyMatcher(std::span<const std::string_view> keys) {
     }
   }
 
-  for (unsigned byte = 0; byte < 256; ++byte) begins_key_[byte] = transitions_[byte_class_[byte]] != 0;
+  int first_bytes = 0;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    begins_key_[byte] = transitions_[byte_class_[byte]] != 0;
+    if (!begins_key_[byte]) continue;
+    ++first_bytes;
+    only_first_byte_ = static_cast<int>(byte);
+  }
+  if (first_bytes != 1) only_first_byte_ = -1;
 
   // Rows instead of state numbers, and the output mark, for the scan.
   if (static_cast<uint64_t>(state_count) * class_count_ > kRowMask) throw std::length_error("too many key states");

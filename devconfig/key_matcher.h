@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,12 @@ class KeyMatcher {
     for (std::size_t position = from; position < text.size(); ++position) {
       if (entry == 0) {
         // At the root only a byte that begins some key changes anything.
-        while (position < text.size() && !begins_key_[static_cast<uint8_t>(text[position])]) ++position;
+        if (only_first_byte_ >= 0) {
+          const void* found = std::memchr(text.data() + position, only_first_byte_, text.size() - position);
+          position = found == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        } else {
+          while (position < text.size() && !begins_key_[static_cast<uint8_t>(text[position])]) ++position;
+        }
         if (position == text.size()) return entry;
       }
       entry = transitions[(entry & kRowMask) + byte_class_[static_cast<uint8_t>(text[position])]];
@@ -66,6 +72,7 @@ class KeyMatcher {
 
   uint8_t byte_class_[256] = {};
   bool begins_key_[256] = {};
+  int only_first_byte_ = -1;   // the byte every key begins with, when they all begin with the same one
   uint32_t class_count_ = 1;
   // state * class_count_ + class -> the next state's row (next * class_count_),
   // with kOutputFlag when some key ends in the next state.

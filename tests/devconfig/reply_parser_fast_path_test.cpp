@@ -3,6 +3,7 @@
 // its rest; every line must still give what a scan of the whole line gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <tuple>
@@ -272,6 +273,37 @@ TEST(KeyMatcherTest, AScanGoesOnFromWhereAnotherStopped) {
     ASSERT_EQ(settled_parts, whole) << text << " split at " << split;
     EXPECT_EQ(part_end, end);
     EXPECT_EQ(matcher.Settled(settled_end), matcher.Settled(end));
+  }
+}
+
+// Every occurrence of every key, whether the keys begin with one byte or
+// with several, against a plain search at each offset.
+TEST(KeyMatcherTest, FindsEveryOccurrenceThatAPlainSearchFinds) {
+  const std::vector<std::vector<std::string_view>> key_lists = {
+      {".T=", ".Title=", ".", ".Hue=", "..", ".e"},   // one first byte
+      {"he", "she", "e=", "=", "T", ".Title="},       // several
+  };
+  std::mt19937 random(7);
+  const std::string alphabet = ".Title=Hushe";
+  for (const std::vector<std::string_view>& keys : key_lists) {
+    const KeyMatcher matcher(keys);
+    for (int round = 0; round < 2000; ++round) {
+      std::string text;
+      const std::size_t length = random() % 40;
+      for (std::size_t index = 0; index < length; ++index) text += alphabet[random() % alphabet.size()];
+      using Matches = std::vector<std::pair<uint32_t, std::size_t>>;
+      Matches found;
+      matcher.ForEachMatch(text, [&](uint32_t key, std::size_t begin) { found.emplace_back(key, begin); });
+      Matches expected;
+      for (uint32_t key = 0; key < keys.size(); ++key) {
+        for (std::size_t begin = text.find(keys[key]); begin != std::string::npos; begin = text.find(keys[key], begin + 1)) {
+          expected.emplace_back(key, begin);
+        }
+      }
+      std::sort(found.begin(), found.end());
+      std::sort(expected.begin(), expected.end());
+      ASSERT_EQ(found, expected) << text;
+    }
   }
 }
 
