@@ -13,7 +13,6 @@
 #include "common/system_time.h"
 #include "common/text.h"
 #include "live_records.h"
-#include "platform/local_time.h"
 #include "reference/capturist/capturist_control.h"
 #include "reference/capturist/slot_recorder.h"
 
@@ -46,7 +45,8 @@ bool IsFolder(const char* path) {
 }
 
 // The frame as the live library hands it: the reference live engine's fields
-// (reference/README.md). A frame without a device time gets this computer's.
+// (reference/README.md). A frame without a device time keeps an all-zero
+// time, which the slot's recorder fills in.
 bool FrameFromRecords(const void* header_bytes, const void* extra_bytes, kmx::FrameInfo* frame) {
   BitsHeader header;
   BitsExtra extra;
@@ -62,7 +62,7 @@ bool FrameFromRecords(const void* header_bytes, const void* extra_bytes, kmx::Fr
   frame->height = header.kind == kmx::kSound ? 0 : header.value_34;
   frame->time_stamp = header.value_128;
   frame->time = IsValidSystemTime(extra.frame_time) != 0 && extra.frame_time.wYear != 0 ? extra.frame_time
-                                                                                         : platform::LocalTimeNow();
+                                                                                         : SYSTEMTIME{};
   return true;
 }
 

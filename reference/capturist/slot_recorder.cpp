@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/text.h"
+#include "platform/local_time.h"
 
 namespace dvr::capturist {
 namespace {
@@ -62,8 +63,13 @@ bool SlotRecorder::CurrentFile(std::string* path) const {
   return true;
 }
 
-bool SlotRecorder::Take(const kmx::FrameInfo& frame, const unsigned char* payload) {
+bool SlotRecorder::Take(kmx::FrameInfo frame, const unsigned char* payload) {
   std::lock_guard lock(mutex_);
+  if (frame.time.wYear != 0) {
+    last_device_time_ = frame.time;
+  } else {
+    frame.time = last_device_time_.wYear != 0 ? last_device_time_ : platform::LocalTimeNow();
+  }
   if (!recording_) return false;
   if (NeedsNewFile(frame)) {
     writer_.Finish();

@@ -36,7 +36,10 @@ class SlotRecorder {
   bool CurrentFile(std::string* path) const;
 
   // One compressed frame from the live library; false when it was not written.
-  bool Take(const kmx::FrameInfo& frame, const unsigned char* payload);
+  // A frame whose time is all zero came without a device time: it takes the
+  // time of the slot's last frame that had one (sound blocks come between
+  // pictures that carry the device clock), or this computer's before any.
+  bool Take(kmx::FrameInfo frame, const unsigned char* payload);
 
  private:
   bool NeedsNewFile(const kmx::FrameInfo& frame) const;
@@ -49,6 +52,7 @@ class SlotRecorder {
   FilePolicy policy_;
   std::string address_;
   std::string title_;
+  SYSTEMTIME last_device_time_{};  // wYear 0 = none yet
   kmx::RecordingFileWriter writer_;
 };
 

@@ -161,6 +161,28 @@ TEST_F(CapturistTest, SoundFramesMarkTheStreamTypeAndStayInOrder) {
   EXPECT_EQ(frames[1].payload, sound);
 }
 
+// Sound from a device that sends no clock with it lies between pictures that
+// carry the device clock, which here is months away from this computer's: the
+// blocks take the last picture's time, so the recording stays one file in
+// time order.
+TEST_F(CapturistTest, SoundWithoutADeviceTimeTakesTheLastPicturesTime) {
+  ASSERT_EQ(capturist_.start(kSlot, 1), 1);
+  const std::vector<unsigned char> sound(320, 0x7F);
+  for (int i = 0; i < 2 * kFramesPerSecond; ++i) {
+    FeedPictures(kSlot, i, 1);
+    capturist_.Feed(kSlot, sound, kmx::kSound, SYSTEMTIME{}, 0);
+  }
+  capturist_.stop(kSlot);
+  const std::vector<std::string> recordings = FilesWithExtension(folder_.path(), ".kmx");
+  ASSERT_EQ(recordings.size(), 1u);
+  const std::vector<ScannedFrame> frames = ScanFrames(recordings[0]);
+  ASSERT_EQ(frames.size(), static_cast<std::size_t>(4 * kFramesPerSecond));
+  for (std::size_t i = 1; i < frames.size(); i += 2) {
+    EXPECT_EQ(CompareSystemTimes(frames[i].frame.info.time, frames[i - 1].frame.info.time), 0) << i;
+  }
+  ExpectIndexMatchesFrames(recordings[0], 2);
+}
+
 TEST_F(CapturistTest, AFileStartsOnlyAtAKeyPicture) {
   ASSERT_EQ(capturist_.start(kSlot, 1), 1);
   FeedPictures(kSlot, 0, 5, kmx::kPicture);
