@@ -131,11 +131,11 @@ void ReaderSet::LearnPrefixes() {
 
   std::size_t slot_count = 1;
   while (slot_count < 2 * prefixes_.size()) slot_count *= 2;
-  prefix_slots_.assign(slot_count, 0);
+  prefix_slots_.assign(slot_count, PrefixSlot{0, 0});
   for (uint32_t index = 0; index < prefixes_.size(); ++index) {
     std::size_t slot = prefixes_[index].hash & (slot_count - 1);
-    while (prefix_slots_[slot] != 0) slot = (slot + 1) & (slot_count - 1);
-    prefix_slots_[slot] = index + 1;
+    while (prefix_slots_[slot].index != 0) slot = (slot + 1) & (slot_count - 1);
+    prefix_slots_[slot] = {static_cast<uint32_t>(prefixes_[index].hash >> 32), index + 1};
   }
 }
 
@@ -160,8 +160,10 @@ const ReaderSet::KnownPrefix* ReaderSet::FindKnownPrefix(std::string_view line) 
   const PrefixScan scan = ScanPrefix(line.data(), line.size());
   if (scan.length == 0) return nullptr;
   const std::size_t mask = prefix_slots_.size() - 1;
-  for (std::size_t slot = scan.hash & mask; prefix_slots_[slot] != 0; slot = (slot + 1) & mask) {
-    const KnownPrefix& prefix = prefixes_[prefix_slots_[slot] - 1];
+  const auto hash_high = static_cast<uint32_t>(scan.hash >> 32);
+  for (std::size_t slot = scan.hash & mask; prefix_slots_[slot].index != 0; slot = (slot + 1) & mask) {
+    if (prefix_slots_[slot].hash_high != hash_high) continue;
+    const KnownPrefix& prefix = prefixes_[prefix_slots_[slot].index - 1];
     if (prefix.hash == scan.hash && prefix.length == scan.length &&
         SameText(prefix_texts_.data() + prefix.text_begin, line.data(), scan.length)) {
       return &prefix;

@@ -197,7 +197,13 @@ class ReaderSet {
   std::string prefix_texts_;
   std::vector<KnownPrefix> prefixes_;
   std::vector<Finding> prefix_findings_;
-  std::vector<uint32_t> prefix_slots_;   // open addressing by hash: index + 1 into prefixes_, 0 when free
+  // Open addressing by hash. A slot holds the upper half of its prefix's
+  // hash, so that a probe reads a prefix only when that half matches.
+  struct PrefixSlot {
+    uint32_t hash_high;
+    uint32_t index;   // index + 1 into prefixes_, 0 when free
+  };
+  std::vector<PrefixSlot> prefix_slots_;
 };
 
 // The reader set of one constant key table, built at its first use.
