@@ -18,6 +18,9 @@ constexpr int kRecorderHeight = 576;
 constexpr int kCameraWidth = 352;
 constexpr int kCameraHeight = 288;
 constexpr int kFrameRate = 25;
+// Seconds the simulated recorder has recorded of each channel when it starts,
+// in pieces of the simulator's length: what the download step fetches.
+constexpr int kRecorderRecordedSeconds = 4;
 
 // "address:port" into the login; throws HostError (bad arguments).
 DeviceLogin ParseDevice(const std::string& text) {
@@ -96,6 +99,7 @@ void DemoRun::StartDevices() {
   recorder.width = kRecorderWidth;
   recorder.height = kRecorderHeight;
   recorder.frame_rate = kFrameRate;
+  recorder.recorded_seconds = kRecorderRecordedSeconds;
   devsim::DeviceOptions camera;
   camera.name = "DemoCamera";
   camera.width = kCameraWidth;

@@ -1,12 +1,14 @@
 // The demo's recording steps: a few seconds of the recorder recorded by the
 // companion library, played back with pause, fast forward, rewind and a time
-// range, the download offer, and the database's logs at the end.
-#include <cstring>
+// range, a recording of the recorder downloaded and played, and the database's logs at the end.
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
 #include "keepbook.h"
 #include "reference/dvrhost/demo_run.h"
+#include "reference/dvrhost/download_session.h"
+#include "reference/dvrhost/exit_codes.h"
 #include "reference/dvrhost/snapshot_png.h"
 #include "reference/dvrhost/text_table.h"
 #include "reference/dvrhost/time_text.h"
@@ -20,6 +22,9 @@ constexpr int kRecordSeconds = 3;
 constexpr milliseconds kPictureWait{5000};
 constexpr milliseconds kEndWait{20000};
 constexpr milliseconds kPauseCheck{500};
+// A few seconds of the recorder come in well within this.
+constexpr milliseconds kDownloadWait{60000};
+constexpr std::size_t kShownRequests = 6;
 constexpr int kFastSteps = 2;
 constexpr int kRangeStartSecond = 1;
 constexpr int kRangeSeconds = 1;
@@ -121,24 +126,65 @@ void DemoRun::PlayBack() {
 }
 
 void DemoRun::Download() {
-  PlaybackSession playback(loop_, context_.Libraries(), database_->module());
-  DownloadRequest request{};
-  const std::string destination = work_folder_ + "/download";
-  std::strncpy(request.destination_path, destination.c_str(), sizeof request.destination_path - 1);
-  const int started = loop_.Invoke([&] { return playback.api().PlaybackDLStart(loop_.window(), &request, 0, 0xFFFF); });
-  if (started != 1) {
-    loop_.Invoke([&] {
-      playback.api().PlaybackStop(REWINDLE_DOWNLOAD_CHANNEL, 1);
-      return 0;
-    });
-    return summary_.Skipped("download", "not available: the reference playback engine does not offer remote download "
-                                        "(PlaybackDLStart returned " + std::to_string(started) + ")");
+  std::optional<FoundRecording> recording;
+  try {
+    recording = FindRecording(loop_, live_->api(), recorder_->slot(), recorder_login_);
+  } catch (const HostError& error) {
+    return summary_.Failed("download", error.what(), {{"device_requests", LastRequests(simulated_recorder_, kShownRequests)}});
   }
-  loop_.Invoke([&] {
-    playback.api().PlaybackStop(REWINDLE_DOWNLOAD_CHANNEL, 1);
-    return 0;
-  });
-  summary_.Failed("download", "the engine accepted a download, which this demo does not drive yet");
+  if (!recording) return summary_.Skipped("download", "the recorder's search list lists no recording");
+  const std::string folder = work_folder_ + "/download";
+  const std::string destination = folder + "/" + recording->name + ".kmx";
+  nlohmann::json details{{"recording", {{"name", recording->name},
+                                        {"number", recording->number},
+                                        {"disk", recording->disk},
+                                        {"start", TimeText(recording->start)}}},
+                         {"destination", destination}};
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return summary_.Failed("download", "cannot make " + folder + ": " + error.message(), details);
+  if (destination.find(' ') != std::string::npos) {
+    return summary_.Failed("download", "the engine reads piece paths up to a blank: the work folder has one", details);
+  }
+
+  PlaybackSession playback(loop_, context_.Libraries(), database_->module());
+  DownloadOutcome outcome;
+  const auto started = std::chrono::steady_clock::now();
+  {
+    DownloadSession download(loop_, playback);
+    outcome = download.Run(recorder_login_, *recording, destination, kDownloadWait);
+  }
+  details.update({{"seconds", std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()},
+                  {"messages", outcome.messages},
+                  {"percents", outcome.percents},
+                  {"pieces", outcome.pieces}});
+  if (outcome.start_result != 1) {
+    return summary_.Failed("download", "PlaybackDLStart returned " + std::to_string(outcome.start_result), details);
+  }
+  if (outcome.disk_full) return summary_.Failed("download", "the destination cannot be written (hdd_no_size)", details);
+  if (outcome.no_record) return summary_.Failed("download", "the recorder does not have the recording it listed", details);
+  if (!outcome.ended) {
+    return summary_.Failed("download", "no download_end within " + std::to_string(kDownloadWait.count() / 1000) + " s",
+                           details);
+  }
+  const std::optional<DownloadedGroup> group = ReadDownloadedGroup(destination);
+  if (!group) return summary_.Failed("download", "the group file is missing or short", details);
+  details.update({{"group_file", group->path}, {"group_pieces", group->pieces}, {"bytes", group->bytes},
+                  {"missing", group->missing}});
+  if (!group->missing.empty() || group->pieces != static_cast<int>(outcome.pieces.size())) {
+    return summary_.Failed("download", "the group's pieces are not all there", details);
+  }
+  if (outcome.percents.empty() || outcome.percents.back() != 100 ||
+      !std::is_sorted(outcome.percents.begin(), outcome.percents.end())) {
+    return summary_.Failed("download", "the percent did not rise to 100", details);
+  }
+  // The pieces play as recordings.
+  const int channel = playback.Open(outcome.pieces, std::nullopt);
+  const bool played = channel != 0 && playback.WaitForPictures(1, kPictureWait);
+  if (channel != 0) playback.Close(channel);
+  details["played_pictures"] = playback.pictures();
+  if (!played) return summary_.Failed("download", "the downloaded recording does not play", details);
+  summary_.Done("download", details);
 }
 
 void DemoRun::ShowLogs() {

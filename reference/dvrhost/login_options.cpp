@@ -7,19 +7,6 @@
 
 namespace dvr::host {
 
-namespace {
-
-template <std::size_t N>
-void CopyField(char (&field)[N], const std::string& value, const char* what) {
-  if (value.size() >= N) {
-    throw HostError(ExitCode::kBadArguments,
-                    std::string(what) + " is longer than " + std::to_string(N - 1) + " characters");
-  }
-  std::memcpy(field, value.c_str(), value.size() + 1);
-}
-
-}  // namespace
-
 std::string DeviceLogin::Password() const {
   if (!password.empty()) return password;
   if (const char* setting = std::getenv(kPasswordSetting); setting != nullptr) return setting;

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
 #include "dvr_records.h"
+#include "reference/dvrhost/exit_codes.h"
 
 namespace dvr::host {
 
@@ -30,6 +32,17 @@ struct DeviceLogin {
   LoginParams Params() const;
   std::string Password() const;
 };
+
+// value into a text field of a record; throws HostError (bad arguments)
+// naming what when it does not fit.
+template <std::size_t N>
+void CopyField(char (&field)[N], const std::string& value, const char* what) {
+  if (value.size() >= N) {
+    throw HostError(ExitCode::kBadArguments,
+                    std::string(what) + " is longer than " + std::to_string(N - 1) + " characters");
+  }
+  std::memcpy(field, value.c_str(), value.size() + 1);
+}
 
 // --address (required unless address_optional), --port, --user, --password on command.
 void AddLoginOptions(CLI::App& command, DeviceLogin& login, bool address_optional = false);

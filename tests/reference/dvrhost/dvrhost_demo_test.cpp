@@ -3,8 +3,11 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "tests/support/command_output.h"
 #include "tests/support/temporary_folder.h"
@@ -17,11 +20,10 @@ constexpr int kRecorderHeight = 576;
 constexpr int kCameraWidth = 352;
 constexpr int kCameraHeight = 288;
 
-// The steps the demo must finish; "download" may be skipped while no engine
-// offers remote downloads.
+// The steps the demo must finish.
 constexpr const char* kRequiredSteps[] = {
     "folders",  "devices", "database",  "login",   "live",
-    "snapshots", "configuration", "ptz", "ptz serial command", "record", "playback",
+    "snapshots", "configuration", "ptz", "ptz serial command", "record", "playback", "download",
     "relogin", "live after relogin", "snapshots-after-relogin", "logs"};
 
 // The demo runs once (it takes some tens of seconds); each check below reads its summary.
@@ -39,13 +41,31 @@ void CheckEveryRequiredStepIsDone() {
   for (const char* name : kRequiredSteps) {
     EXPECT_EQ(Step(name).value("status", std::string("missing")), "done") << name << ": " << Step(name).dump();
   }
+}
+
+// The recorder's recording came in piece by piece, with a percent that rose
+// to 100, into a group whose pieces are all there and play.
+void CheckTheDownloadFinishedWithEveryPiece() {
   const nlohmann::json& download = Step("download");
-  ASSERT_TRUE(download.contains("status"));
-  if (download["status"] == "skipped") {
-    EXPECT_EQ(download["reason"].get<std::string>().rfind("not available", 0), 0u) << download.dump();
-  } else {
-    EXPECT_EQ(download["status"], "done") << download.dump();
+  ASSERT_EQ(download.value("status", std::string("missing")), "done") << download.dump();
+  const std::vector<int> percents = download["percents"].get<std::vector<int>>();
+  ASSERT_GE(percents.size(), 2u) << download.dump();
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << download["percents"].dump();
+  EXPECT_EQ(percents.back(), 100);
+  const std::vector<std::string> pieces = download["pieces"].get<std::vector<std::string>>();
+  ASSERT_GE(pieces.size(), 2u) << "the simulated recordings come in more than one piece";
+  EXPECT_EQ(download.value("group_pieces", 0), static_cast<int>(pieces.size()));
+  EXPECT_TRUE(std::filesystem::is_regular_file(download["group_file"].get<std::string>()));
+  uintmax_t bytes = 0;
+  for (const std::string& piece : pieces) {
+    for (const char* extension : {".kmx", ".idx"}) {
+      const std::filesystem::path file = std::filesystem::path(piece).replace_extension(extension);
+      ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
+      bytes += std::filesystem::file_size(file);
+    }
   }
+  EXPECT_EQ(download.value("bytes", uintmax_t{0}), bytes);
+  EXPECT_GT(download.value("played_pictures", 0), 0);
 }
 
 void CheckPicturesFromBothDevicesAndAfterTheRelogin() {
@@ -119,6 +139,10 @@ TEST(DvrhostDemo, RunsEveryStepAndWritesRealSnapshots) {
   {
     SCOPED_TRACE("playback");
     CheckTheRecordingPlayedWithEveryTransportStep();
+  }
+  {
+    SCOPED_TRACE("download");
+    CheckTheDownloadFinishedWithEveryPiece();
   }
   {
     SCOPED_TRACE("logs");
