@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
   dvr::host::AddPtzCommand(app, context);
   dvr::host::AddRecordCommand(app, context);
   dvr::host::AddPlayCommand(app, context);
+  dvr::host::AddDownloadCommand(app, context);
   dvr::host::AddLogCommand(app, context);
   dvr::host::AddDevicesCommand(app, context);
 

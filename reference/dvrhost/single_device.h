@@ -40,5 +40,6 @@ void AddPtzCommand(CLI::App& app, CommandContext& context);
 void AddConfigCommand(CLI::App& app, CommandContext& context);
 void AddRecordCommand(CLI::App& app, CommandContext& context);
 void AddPlayCommand(CLI::App& app, CommandContext& context);
+void AddDownloadCommand(CLI::App& app, CommandContext& context);
 
 }  // namespace dvr::host

@@ -1,0 +1,77 @@
+// dvrhost download: the first recording a recorder lists (or the one named
+// by disk and number) fetched into a folder, with a progress bar on stderr.
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "reference/dvrhost/download_session.h"
+#include "reference/dvrhost/single_device.h"
+
+namespace dvr::host {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::chrono::milliseconds kDownloadWait{600000};
+
+struct DownloadOptions {
+  DeviceLogin login;
+  std::string folder;
+  int disk = 0;    // with number: this recording instead of the first listed
+  int number = 0;
+};
+
+ExitCode RunDownload(const CommandContext& context, const DownloadOptions& options) {
+  const fs::path folder = fs::absolute(options.folder);
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) throw HostError(ExitCode::kFailure, "cannot make " + folder.string());
+  SingleDevice device(context, options.login);
+  std::optional<FoundRecording> recording;
+  if (options.number > 0) {
+    recording = FoundRecording{"recording" + std::to_string(options.number), options.number, options.disk, {}};
+  } else {
+    recording = FindRecording(device.loop(), device.live().api(), device.monitor().slot(), options.login);
+  }
+  if (!recording) throw HostError(ExitCode::kFailure, "the recorder lists no recording");
+  const std::string destination = (folder / (recording->name + ".kmx")).string();
+  if (destination.find(' ') != std::string::npos) {
+    throw HostError(ExitCode::kBadArguments, "the folder's path may not hold a blank");
+  }
+  PlaybackSession playback(device.loop(), context.Libraries(), device.database() ? device.database()->module() : nullptr);
+  DownloadOutcome outcome;
+  {
+    DownloadSession download(device.loop(), playback);
+    outcome = download.Run(options.login, *recording, destination, kDownloadWait);
+  }
+  if (outcome.start_result != 1) throw HostError(ExitCode::kFailure, "PlaybackDLStart refused the download");
+  if (outcome.disk_full) throw HostError(ExitCode::kFailure, "the folder cannot be written (hdd_no_size)");
+  if (outcome.no_record) throw HostError(ExitCode::kFailure, "the recorder does not have that recording");
+  if (!outcome.ended) throw HostError(ExitCode::kFailure, "the download did not end");
+  const std::optional<DownloadedGroup> group = ReadDownloadedGroup(destination);
+  if (!group || !group->missing.empty()) throw HostError(ExitCode::kFailure, "the downloaded pieces are not all there");
+  const nlohmann::json out{{"recording", recording->name},
+                           {"number", recording->number},
+                           {"disk", recording->disk},
+                           {"group_file", group->path},
+                           {"pieces", outcome.pieces},
+                           {"bytes", group->bytes}};
+  std::cout << (context.json ? out.dump(2) : out.dump()) << '\n';
+  return ExitCode::kOk;
+}
+
+}  // namespace
+
+void AddDownloadCommand(CLI::App& app, CommandContext& context) {
+  CLI::App* command = app.add_subcommand("download", "Download a recording of a recorder into a folder (.grp, .kmx, .idx)");
+  auto options = std::make_shared<DownloadOptions>();
+  AddLoginOptions(*command, options->login);
+  command->add_option("--folder", options->folder, "Folder for the downloaded pieces (no blank in its path)")->required();
+  command->add_option("--disk", options->disk, "Disk of the recording (with --number)")->capture_default_str();
+  command->add_option("--number", options->number, "The recording's number in the disk's search list "
+                                                   "(default: the first recording listed)");
+  command->callback([&context, options] { context.action = [&context, options] { return RunDownload(context, *options); }; });
+}
+
+}  // namespace dvr::host
