@@ -17,8 +17,11 @@
 #include "config_commands.h"
 #include "device_config.h"
 #include "devconfig/config_reply_parser.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
+
+using dvr::fuzz::Check;
 
 enum class Kind { kNone, kDiskInfo, kOther };
 
@@ -69,10 +72,6 @@ const CatalogueUrl kCatalogue[] = {
 };
 constexpr std::size_t kCatalogueSize = sizeof kCatalogue / sizeof kCatalogue[0];
 constexpr std::size_t kHeader = 3;
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 // The host's side of the disk list: walk it both ways, then free each node.
 void TakeNodes(DiskInfo& disks) {

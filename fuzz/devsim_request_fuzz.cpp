@@ -9,12 +9,11 @@
 #include "reference/devsim/http_request.h"
 #include "reference/devsim/request_log.h"
 #include "reference/devsim/serial_decoder.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using dvr::fuzz::Check;
 
 }  // namespace
 

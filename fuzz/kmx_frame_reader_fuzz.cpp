@@ -17,32 +17,15 @@
 #include "reference/capturist/frame_reader.h"
 #include "reference/capturist/kmx_format.h"
 #include "reference/playback_engine/recording_cursor.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
+using dvr::fuzz::Check;
+using dvr::fuzz::ScratchFolder;
+
 // More frames than any input of the fuzzer's size limit holds.
 constexpr int kStepLimit = 1 << 16;
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kmx-frame-reader-fuzz-XXXXXX").string();
-    Check(mkdtemp(pattern.data()) != nullptr);
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string File(const char* name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 void WriteBytes(const std::string& path, const uint8_t* data, std::size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -77,7 +60,7 @@ void ReadInPlace(const uint8_t* data, std::size_t size) {
 }
 
 void ReadWithCursor(const uint8_t* index, std::size_t index_size, const uint8_t* data, std::size_t size) {
-  static const ScratchFolder folder;
+  static const ScratchFolder folder("kmx-frame-reader-fuzz");
   const std::string path = folder.File("input.kmx");
   WriteBytes(path, data, size);
   WriteBytes(folder.File("input.idx"), index, index_size);

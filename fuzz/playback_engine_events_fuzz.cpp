@@ -16,17 +16,16 @@
 #include <system_error>
 
 #include "rewindle.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
+
+using dvr::fuzz::Check;
 
 constexpr std::size_t kRangeBytes = 2 * sizeof(SYSTEMTIME);
 constexpr std::size_t kRecordingHeaderSize = 80;
 constexpr const char* kAudioDeviceSetting = "DVR_AUDIO_DEVICE";
 constexpr const char* kNullAudioDevice = "null";
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 // The host window: copies of the download status are the host's to free.
 void Post(HostWindow*, uint32_t message, uintptr_t, intptr_t lparam) {

@@ -10,15 +10,14 @@
 
 #include "devconfig/ptz_click_to_centre.h"
 #include "devconfig/ptz_command_encoder.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
+using dvr::fuzz::Check;
+
 constexpr std::size_t kHeaderSize = 4;
 constexpr char kSentinel = '\x7F';
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 // The output is either untouched or one terminated text of space-separated
 // tokens that fits the buffer.

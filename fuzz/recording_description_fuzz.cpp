@@ -8,12 +8,11 @@
 
 #include "common/system_time.h"
 #include "reference/playback_engine/recording_description.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using dvr::fuzz::Check;
 
 }  // namespace
 

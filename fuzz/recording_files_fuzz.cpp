@@ -16,30 +16,12 @@
 
 #include "common/recording_files.h"
 #include "common/system_time.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-// A folder of this process, removed at exit.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "recording-files-fuzz-XXXXXX").string();
-    Check(mkdtemp(pattern.data()) != nullptr);
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string File(const char* name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using dvr::fuzz::Check;
+using dvr::fuzz::ScratchFolder;
 
 void DecodeHeader(const uint8_t* data, std::size_t size) {
   if (size < dvr::kRecordingHeaderSize) return;
@@ -50,7 +32,7 @@ void DecodeHeader(const uint8_t* data, std::size_t size) {
 }
 
 void ReadAsFiles(const uint8_t* data, std::size_t size) {
-  static const ScratchFolder folder;
+  static const ScratchFolder folder("recording-files-fuzz");
   const std::string path = folder.File("input.kmx");
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -12,14 +12,13 @@
 #include "config_commands.h"
 #include "devconfig/request_commands.h"
 #include "devconfig/request_queries.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 6;
+using dvr::fuzz::Check;
 
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+constexpr std::size_t kHeaderSize = 6;
 
 // A built request fits its buffer and carries no refused character.
 void CheckRequest(const dvr::devconfig::RequestText& url) {

@@ -10,12 +10,11 @@
 #include <string>
 
 #include "database/statement_gate.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using dvr::fuzz::Check;
 
 sqlite3* Connection() {
   static sqlite3* connection = [] {

@@ -7,14 +7,13 @@
 
 #include "common/status_text.h"
 #include "dvr_records.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
-constexpr uint8_t kLastResult = dvr::kStatusDownloadEnd;
+using dvr::fuzz::Check;
 
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+constexpr uint8_t kLastResult = dvr::kStatusDownloadEnd;
 
 }  // namespace
 
