@@ -10,6 +10,20 @@ namespace dvr {
 int IsValidDateTime(int year, int month, int day, int hour, int minute, int second);
 // IsValidDateTime of the record's fields (day of week and milliseconds ignored).
 int IsValidSystemTime(const SYSTEMTIME& time);
+// The record of these fields, day of week 0; the values are not checked
+// (IsValidSystemTime does that).
+inline SYSTEMTIME MakeSystemTime(int year, int month, int day, int hour, int minute, int second,
+                                 int milliseconds = 0) {
+  SYSTEMTIME time{};
+  time.wYear = static_cast<uint16_t>(year);
+  time.wMonth = static_cast<uint16_t>(month);
+  time.wDay = static_cast<uint16_t>(day);
+  time.wHour = static_cast<uint16_t>(hour);
+  time.wMinute = static_cast<uint16_t>(minute);
+  time.wSecond = static_cast<uint16_t>(second);
+  time.wMilliseconds = static_cast<uint16_t>(milliseconds);
+  return time;
+}
 // 1 when a is later, -1 when earlier, 0 when equal, to the second.
 int CompareSystemTimes(const SYSTEMTIME& a, const SYSTEMTIME& b);
 

@@ -46,14 +46,9 @@ std::optional<SYSTEMTIME> ParseDeviceTime(std::string_view text) {
   const int fields = std::sscanf(line.c_str(), "%4u-%2u-%2u %2u:%2u:%2u%n.%3u%n", &year, &month, &day, &hour,
                                  &minute, &second, &used, &millisecond, &used);
   if (fields < 6 || static_cast<std::size_t>(used) != line.size()) return std::nullopt;
-  SYSTEMTIME time{};
-  time.wYear = static_cast<uint16_t>(year);
-  time.wMonth = static_cast<uint16_t>(month);
-  time.wDay = static_cast<uint16_t>(day);
-  time.wHour = static_cast<uint16_t>(hour);
-  time.wMinute = static_cast<uint16_t>(minute);
-  time.wSecond = static_cast<uint16_t>(second);
-  time.wMilliseconds = static_cast<uint16_t>(millisecond);
+  const SYSTEMTIME time = MakeSystemTime(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day),
+                                        static_cast<int>(hour), static_cast<int>(minute), static_cast<int>(second),
+                                        static_cast<int>(millisecond));
   if (!IsValidSystemTime(time)) return std::nullopt;
   SYSTEMTIME with_weekday{};
   if (!DateTimeToSystemTime(DateTimeFromSystemTime(time), &with_weekday)) return std::nullopt;

@@ -41,13 +41,7 @@ bool ReadStart(const std::string& text, SYSTEMTIME* start) {
   for (const int field : {year, month, day, hour, minute, second}) {
     if (field < 0 || field > 9999) return false;
   }
-  SYSTEMTIME time{};
-  time.wYear = static_cast<uint16_t>(year);
-  time.wMonth = static_cast<uint16_t>(month);
-  time.wDay = static_cast<uint16_t>(day);
-  time.wHour = static_cast<uint16_t>(hour);
-  time.wMinute = static_cast<uint16_t>(minute);
-  time.wSecond = static_cast<uint16_t>(second);
+  const SYSTEMTIME time = MakeSystemTime(year, month, day, hour, minute, second);
   if (!IsValidSystemTime(time)) return false;
   *start = time;
   return true;
