@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/database/keepbook_test.h"
+#include "tests/support/scoped_environment.h"
 
 namespace dvr::test {
 namespace {
@@ -111,11 +112,14 @@ TEST_F(RecordLogUpkeep, IndexesWithoutACompleteEntry) {
 }
 
 TEST_F(RecordLogUpkeep, MissingStartTimeBecomesTheRecordingsCreationTimeInLocalTime) {
-  // File times come from the kernel's coarse clock, which may still show the
-  // second before the one time() has just begun.
-  const std::string before = LocalTimeText(-1);
+  // Five and a half hours east of UTC, so that a time stored in UTC (or in a
+  // zone of whole hours) is far outside the window below.
+  const ScopedTimeZone zone("KBT-5:30");
+  // File times need not come from the clock time() reads: the kernel's coarse
+  // clock lags it, and a file server's clock may run a little ahead of ours.
+  const std::string before = LocalTimeText(-2);
   const std::string path = Recording("nostart", kMinRecordingSize);
-  const std::string after = LocalTimeText();
+  const std::string after = LocalTimeText(2);
   AddRow(1, path, std::nullopt, kEnd);
   const std::vector<RawRow> rows = RowsAfterStart();
   ASSERT_EQ(rows.size(), 1u);

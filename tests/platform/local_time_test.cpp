@@ -9,23 +9,13 @@
 namespace platform {
 namespace {
 
-using dvr::test::ScopedEnvironment;
+using dvr::test::ScopedTimeZone;
 
 bool Matches(const SYSTEMTIME& time, const tm& expected) {
   return time.wYear == expected.tm_year + 1900 && time.wMonth == expected.tm_mon + 1 &&
          time.wDayOfWeek == expected.tm_wday && time.wDay == expected.tm_mday && time.wHour == expected.tm_hour &&
          time.wMinute == expected.tm_min && time.wSecond == expected.tm_sec;
 }
-
-// Sets TZ for one test and makes the C library read it.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) : setting_("TZ", zone) { tzset(); }
-  ~ScopedTimeZone() { tzset(); }
-
- private:
-  ScopedEnvironment setting_;
-};
 
 TEST(LocalTime, FromSecondsAgreesWithTheCLibrary) {
   for (const std::time_t seconds : {std::time_t{0}, std::time_t{951'782'400}, std::time_t{1'710'028'800},

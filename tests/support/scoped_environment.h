@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,18 @@ class ScopedEnvironment {
 
   std::string name_;
   std::optional<std::string> before_;
+};
+
+// Sets TZ for one test and makes the C library read it, before and after.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) : setting_("TZ", zone) { tzset(); }
+  ~ScopedTimeZone() { tzset(); }
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  ScopedEnvironment setting_;
 };
 
 }  // namespace dvr::test
