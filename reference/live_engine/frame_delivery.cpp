@@ -38,7 +38,7 @@ void FrameDelivery::Bits(const CompressedFrame& frame) const {
   entry_points_.KMX_GetBits(slot_, Address(&bits), 0);
 }
 
-void FrameDelivery::Picture(const BgraPicture& picture, const std::optional<SYSTEMTIME>& device_time) const {
+void FrameDelivery::Picture(const media::BgraPicture& picture, const std::optional<SYSTEMTIME>& device_time) const {
   if (entry_points_.KMX_GetRawImage == nullptr) return;
   LiveFrame frame{};
   frame.pixels = picture.pixels;

@@ -10,7 +10,7 @@
 
 #include "dvr_types.h"
 #include "live_engine.h"
-#include "reference/live_engine/picture_decoder.h"
+#include "reference/media/picture_decoder.h"
 
 namespace dvr::live_engine {
 
@@ -42,7 +42,7 @@ class FrameDelivery {
   FrameDelivery(uint8_t slot, int channel, const LiveEntryPoints& entry_points);
 
   void Bits(const CompressedFrame& frame) const;
-  void Picture(const BgraPicture& picture, const std::optional<SYSTEMTIME>& device_time) const;
+  void Picture(const media::BgraPicture& picture, const std::optional<SYSTEMTIME>& device_time) const;
   // 16-bit PCM, mono, 8000 samples a second; the library's result.
   int Sound(const int16_t* samples, std::size_t count) const;
   void Break() const;

@@ -120,13 +120,13 @@ void StreamSession::RunPictures() {
   if (ended && opened_.load() && !stop_.load()) delivery_.Break();
 }
 
-bool StreamSession::TakePicture(PictureDecoder& decoder, const AVPacket& packet, uint8_t kind, uint8_t coding,
+bool StreamSession::TakePicture(media::PictureDecoder& decoder, const AVPacket& packet, uint8_t kind, uint8_t coding,
                                 const std::optional<SYSTEMTIME>& device_time) {
   const auto size = static_cast<std::size_t>(packet.size);
   if (coding == kCodingMjpeg && !IsCompleteJpeg(packet.data, size)) return true;  // skipped; the stall clock runs on
   const bool show = display_mode_.load() != kDisplayNothing;
   const int decoded =
-      decoder.Decode(&packet, show, [&](const BgraPicture& picture) { delivery_.Picture(picture, device_time); });
+      decoder.Decode(&packet, show, [&](const media::BgraPicture& picture) { delivery_.Picture(picture, device_time); });
   if (decoded < 0) return false;
   if (decoded > 0) PictureArrived();
   delivery_.Bits(CompressedFrame{packet.data, size, kind, coding, decoder.width(), decoder.height(), device_time});
@@ -134,7 +134,7 @@ bool StreamSession::TakePicture(PictureDecoder& decoder, const AVPacket& packet,
 }
 
 bool StreamSession::RunDevicePictures() {
-  PictureDecoder decoder;
+  media::PictureDecoder decoder;
   AVPacket* packet = av_packet_alloc();
   if (packet == nullptr || !decoder.Open(AV_CODEC_ID_MJPEG)) {
     av_packet_free(&packet);
@@ -189,7 +189,7 @@ bool StreamSession::RunTemplatedPictures() {
   av_dict_free(&options);
   if (opened < 0) return false;
 
-  PictureDecoder decoder;
+  media::PictureDecoder decoder;
   AVPacket* packet = av_packet_alloc();
   int index = -1;
   if (packet != nullptr && avformat_find_stream_info(format, nullptr) >= 0) {

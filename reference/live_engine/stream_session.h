@@ -63,7 +63,7 @@ class StreamSession {
   void PictureArrived();
   bool Stalled() const;
   // Decodes and delivers one compressed picture; false when the decoder failed.
-  bool TakePicture(PictureDecoder& decoder, const AVPacket& packet, uint8_t kind, uint8_t coding,
+  bool TakePicture(media::PictureDecoder& decoder, const AVPacket& packet, uint8_t kind, uint8_t coding,
                    const std::optional<SYSTEMTIME>& device_time);
   static int InterruptTemplatedStream(void* session);
 

@@ -21,6 +21,8 @@ constexpr milliseconds kSkipLateness{40};
 constexpr milliseconds kGrowthPoll{100};
 constexpr milliseconds kGrowthGiveUp{3000};
 
+AVCodecID CodecOf(uint8_t coding) { return coding == kmx::kCodingH264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_MJPEG; }
+
 }  // namespace
 
 ChannelPlayer::ChannelPlayer(int channel, const PlaybackEntryPoints& entry_points)
@@ -163,7 +165,9 @@ void ChannelPlayer::PlayPaced(Direction direction, int factor, uint64_t serial) 
     due_ = now;
     paced_serial_ = serial;
   } else {
-    due_ += milliseconds(std::min(kLongestPause, time > last_time_ ? time - last_time_ : last_time_ - time) / factor);
+    // Divided in the clock's own unit: a gap of 40 ms at 16 times is 2.5 ms, not 2.
+    const milliseconds gap(std::min(kLongestPause, time > last_time_ ? time - last_time_ : last_time_ - time));
+    due_ += Clock::duration(gap) / factor;
   }
   last_time_ = time;
   if (now > due_ + kRebaseLateness) due_ = now;
@@ -199,16 +203,6 @@ bool ChannelPlayer::DeliverPicture() {
   }
   const kmx::FrameInfo& info = frame_.frame.info;
   EngineFrame record{};
-  if (flags != kDisplayHidden) {
-    Picture picture;
-    if (!decoder_.Decode(info.coding, frame_.payload.data(), frame_.payload.size(), &picture)) {
-      // An H.264 decoder may hold its first pictures back; a JPEG must decode.
-      return info.coding != kmx::kCodingMjpeg;
-    }
-    record.pixels = picture.pixels;
-    record.width = picture.width;
-    record.height = picture.height;
-  }
   record.progress = static_cast<uint8_t>(cursor_.Progress());
   record.picture_time_valid = 1;
   record.picture_time = info.time;
@@ -217,14 +211,32 @@ bool ChannelPlayer::DeliverPicture() {
   record.values[kValueTimeStamp] = static_cast<int32_t>(info.time_stamp);
   record.values[kValueKind] = info.kind;
   record.values[kValueCoding] = info.coding;
-  if (entry_points_.KMXPB_GetRawImage != nullptr) {
-    // Time the library holds the call (it slows the fastest steps on purpose)
-    // moves the timetable on, so that it does not count as lateness.
-    const Clock::time_point called = Clock::now();
-    entry_points_.KMXPB_GetRawImage(static_cast<unsigned char>(channel_), reinterpret_cast<long>(&record), 0);
-    due_ += Clock::now() - called;
+  if (flags == kDisplayHidden) {
+    HandOver(record);
+    return true;
   }
-  return true;
+  const AVCodecID codec = CodecOf(info.coding);
+  bool shown = false;
+  if (decoder_.codec() == codec || decoder_.Open(codec)) {
+    decoder_.Decode(frame_.payload.data(), frame_.payload.size(), true, [&](const media::BgraPicture& picture) {
+      record.pixels = picture.pixels;
+      record.width = picture.width;
+      record.height = picture.height;
+      HandOver(record);
+      shown = true;
+    });
+  }
+  // An H.264 decoder may hold its first pictures back; a JPEG must decode.
+  return shown || info.coding != kmx::kCodingMjpeg;
+}
+
+// Time the library holds the call (it slows the fastest steps on purpose)
+// moves the timetable on, so that it does not count as lateness.
+void ChannelPlayer::HandOver(const EngineFrame& record) {
+  if (entry_points_.KMXPB_GetRawImage == nullptr) return;
+  const Clock::time_point called = Clock::now();
+  entry_points_.KMXPB_GetRawImage(static_cast<unsigned char>(channel_), reinterpret_cast<long>(&record), 0);
+  due_ += Clock::now() - called;
 }
 
 void ChannelPlayer::DeliverSound(Direction direction, int factor) {

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "playback_engine.h"
+#include "reference/media/picture_decoder.h"
 #include "reference/playback_engine/engine_records.h"
-#include "reference/playback_engine/picture_decoder.h"
 #include "reference/playback_engine/recording_cursor.h"
 #include "reference/playback_engine/sound_block.h"
 #include "reference/playback_engine/transport.h"
@@ -58,6 +58,9 @@ class ChannelPlayer {
   // Waits until time or a new command; true when a new command came.
   bool WaitUntil(Clock::time_point time, uint64_t serial);
   bool DeliverPicture();
+  // Hands the record to the playback library; the time it holds the call
+  // does not count as lateness.
+  void HandOver(const EngineFrame& record);
   void DeliverSound(Direction direction, int factor);
   void ReachBound(Direction direction, uint64_t serial);
   void Break();
@@ -82,7 +85,7 @@ class ChannelPlayer {
 
   // The thread's own:
   RecordingCursor cursor_;
-  PictureDecoder decoder_;
+  media::PictureDecoder decoder_;
   SoundBlock sound_;
   CursorFrame frame_;
   bool sound_on_ = false;

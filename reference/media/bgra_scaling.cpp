@@ -1,4 +1,4 @@
-#include "reference/live_engine/bgra_scaling.h"
+#include "reference/media/bgra_scaling.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -8,7 +8,7 @@ extern "C" {
 #include <array>
 #include <utility>
 
-namespace dvr::live_engine {
+namespace dvr::media {
 namespace {
 
 constexpr std::array<std::pair<AVPixelFormat, AVPixelFormat>, 5> kFullRangeFormats{{
@@ -45,4 +45,4 @@ SwsContext* BgraScaler::For(int source_width, int source_height, AVPixelFormat s
   return context_;
 }
 
-}  // namespace dvr::live_engine
+}  // namespace dvr::media

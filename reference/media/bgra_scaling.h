@@ -9,7 +9,7 @@ extern "C" {
 
 struct SwsContext;
 
-namespace dvr::live_engine {
+namespace dvr::media {
 
 // Bytes of one BGRA pixel: blue, green, red, alpha.
 inline constexpr std::size_t kBgraBytesPerPixel = 4;
@@ -42,4 +42,4 @@ class BgraScaler {
   Shape shape_;
 };
 
-}  // namespace dvr::live_engine
+}  // namespace dvr::media

@@ -1,0 +1,101 @@
+#include "reference/media/picture_decoder.h"
+
+#include <climits>
+#include <cstring>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+namespace dvr::media {
+
+PictureDecoder::~PictureDecoder() {
+  Close();
+  av_buffer_unref(&input_);
+  av_packet_free(&packet_);
+  av_frame_free(&frame_);
+}
+
+void PictureDecoder::Close() { avcodec_free_context(&context_); }
+
+bool PictureDecoder::Open(const AVCodecParameters* parameters) {
+  return OpenContext(avcodec_find_decoder(parameters->codec_id), parameters);
+}
+
+bool PictureDecoder::Open(AVCodecID codec) { return OpenContext(avcodec_find_decoder(codec), nullptr); }
+
+bool PictureDecoder::OpenContext(const AVCodec* codec, const AVCodecParameters* parameters) {
+  Close();
+  if (codec == nullptr) return false;
+  if (frame_ == nullptr) frame_ = av_frame_alloc();
+  context_ = avcodec_alloc_context3(codec);
+  if (context_ == nullptr || frame_ == nullptr) return false;
+  // One thread per stream: the engines' parallelism is their streams.
+  context_->thread_count = 1;
+  if ((parameters != nullptr && avcodec_parameters_to_context(context_, parameters) < 0) ||
+      avcodec_open2(context_, codec, nullptr) != 0) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void PictureDecoder::Flush() {
+  if (context_ != nullptr) avcodec_flush_buffers(context_);
+}
+
+bool PictureDecoder::Convert(const AVFrame* frame) {
+  const auto format = static_cast<AVPixelFormat>(frame->format);
+  SwsContext* scaler =
+      scaler_.For(frame->width, frame->height, format, frame->color_range, frame->width, frame->height);
+  if (scaler == nullptr) return false;
+  const std::size_t row = static_cast<std::size_t>(frame->width) * kBgraBytesPerPixel;
+  bgra_.resize(row * static_cast<std::size_t>(frame->height));
+  uint8_t* planes[1] = {bgra_.data()};
+  const int strides[1] = {static_cast<int>(row)};
+  return sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) == frame->height;
+}
+
+int PictureDecoder::Decode(const AVPacket* packet, bool convert, const PictureSink& sink) {
+  if (context_ == nullptr) return -1;
+  const int sent = avcodec_send_packet(context_, packet);
+  if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN)) return sent == AVERROR_EOF ? -1 : 0;
+  int decoded = 0;
+  while (true) {
+    const int received = avcodec_receive_frame(context_, frame_);
+    if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return decoded;
+    if (received < 0) return received == AVERROR_INVALIDDATA ? decoded : -1;
+    ++decoded;
+    width_ = frame_->width;
+    height_ = frame_->height;
+    if (convert && Convert(frame_)) sink(BgraPicture{bgra_.data(), width_, height_});
+    av_frame_unref(frame_);
+  }
+}
+
+int PictureDecoder::Decode(const uint8_t* data, std::size_t size, bool convert, const PictureSink& sink) {
+  if (context_ == nullptr) return -1;
+  if (size == 0 || size > static_cast<std::size_t>(INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE)) return 0;
+  if (!FillInput(data, size)) return -1;
+  const int decoded = Decode(packet_, convert, sink);
+  av_packet_unref(packet_);
+  return decoded;
+}
+
+bool PictureDecoder::FillInput(const uint8_t* data, std::size_t size) {
+  if (packet_ == nullptr && (packet_ = av_packet_alloc()) == nullptr) return false;
+  const std::size_t padded = size + AV_INPUT_BUFFER_PADDING_SIZE;
+  if (input_ == nullptr || input_->size < padded || av_buffer_is_writable(input_) == 0) {
+    av_buffer_unref(&input_);
+    if ((input_ = av_buffer_alloc(padded)) == nullptr) return false;
+  }
+  std::memcpy(input_->data, data, size);
+  std::memset(input_->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+  packet_->buf = av_buffer_ref(input_);
+  if (packet_->buf == nullptr) return false;
+  packet_->data = input_->data;
+  packet_->size = static_cast<int>(size);
+  return true;
+}
+
+}  // namespace dvr::media

@@ -1,0 +1,79 @@
+// Compressed pictures decoded by libavcodec and converted by libswscale to
+// BGRA (4 bytes a pixel, rows of width pixels) in a buffer the decoder owns.
+// The reference live and playback engines decode with it: one decoder per
+// stream or channel, used by one thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "reference/media/bgra_scaling.h"
+
+namespace dvr::media {
+
+struct BgraPicture {
+  const uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+};
+
+// Takes each picture a packet completes; the pixels are valid during the call.
+using PictureSink = std::function<void(const BgraPicture&)>;
+
+class PictureDecoder {
+ public:
+  PictureDecoder() = default;
+  ~PictureDecoder();
+  PictureDecoder(const PictureDecoder&) = delete;
+  PictureDecoder& operator=(const PictureDecoder&) = delete;
+
+  // Opens a decoder for the stream (parameters from a demuxer) or for a
+  // bare codec, in place of the one open before. False when FFmpeg has no
+  // such decoder or it does not open.
+  bool Open(const AVCodecParameters* parameters);
+  bool Open(AVCodecID codec);
+  // The codec of the open decoder; AV_CODEC_ID_NONE when none is open.
+  AVCodecID codec() const { return context_ != nullptr ? context_->codec_id : AV_CODEC_ID_NONE; }
+
+  // Decodes one packet. Each picture it completes is converted to BGRA and
+  // handed to sink when convert is true (else the picture is only decoded,
+  // which keeps a stream's decoder state current). A packet that does not
+  // decode is skipped. Returns the number of pictures decoded, or -1 when
+  // the decoder is not open or no longer usable.
+  int Decode(const AVPacket* packet, bool convert, const PictureSink& sink);
+  // The same for a packet's bytes held elsewhere. They are copied into an
+  // input buffer that is reused from packet to packet, so that libavcodec
+  // neither allocates nor copies them again.
+  int Decode(const uint8_t* data, std::size_t size, bool convert, const PictureSink& sink);
+  // Forgets the pictures the decoder holds back (after a jump in the stream).
+  void Flush();
+
+  // The size of the last picture decoded; 0 before the first.
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  bool OpenContext(const AVCodec* codec, const AVCodecParameters* parameters);
+  void Close();
+  // Points packet_ at a copy of the bytes in input_; false when out of memory.
+  bool FillInput(const uint8_t* data, std::size_t size);
+  bool Convert(const AVFrame* frame);
+
+  AVCodecContext* context_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  // Written again only once libavcodec holds no reference to it.
+  AVBufferRef* input_ = nullptr;
+  BgraScaler scaler_;
+  std::vector<uint8_t> bgra_;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+}  // namespace dvr::media
