@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/text.h"
 #include "reference/capturist/kmx_format.h"
 
 namespace dvr::engine {
@@ -28,6 +29,9 @@ AVCodecID CodecOf(uint8_t coding) { return coding == kmx::kCodingH264 ? AV_CODEC
 ChannelPlayer::ChannelPlayer(int channel, const PlaybackEntryPoints& entry_points)
     : channel_(channel), entry_points_(entry_points) {}
 
+ChannelPlayer::ChannelPlayer(int channel, const PlaybackEntryPoints& entry_points, PieceOfWhole piece)
+    : channel_(channel), entry_points_(entry_points), piece_(std::move(piece)) {}
+
 ChannelPlayer::~ChannelPlayer() {
   RequestStop();
   if (thread_.joinable()) thread_.join();
@@ -48,7 +52,7 @@ bool ChannelPlayer::Open(const OpenParams& params, bool reset) {
   being_recorded_ = params.being_recorded != 0;
   {
     std::lock_guard lock(mutex_);
-    display_flags_ = sound_on_ ? kDisplayPictureAndSound : kDisplayPicture;
+    display_flags_ = piece_ ? piece_->display_flags : sound_on_ ? kDisplayPictureAndSound : kDisplayPicture;
     if (!reset) {
       direction_ = params.backward != 0 ? Direction::Backward : Direction::Forward;
       speed_step_ = std::clamp<int>(params.speed_step, 0, kFastestStep);
@@ -211,6 +215,7 @@ bool ChannelPlayer::DeliverPicture() {
   record.values[kValueTimeStamp] = static_cast<int32_t>(info.time_stamp);
   record.values[kValueKind] = info.kind;
   record.values[kValueCoding] = info.coding;
+  if (piece_) CopyText(record.file_name, sizeof record.file_name, piece_->file_name.c_str());
   if (flags == kDisplayHidden) {
     HandOver(record);
     return true;
@@ -269,6 +274,7 @@ void ChannelPlayer::Break() {
 }
 
 void ChannelPlayer::Report(int event) {
+  if (piece_) return piece_->events(event);
   if (entry_points_.KMXPB_GetCallError != nullptr) entry_points_.KMXPB_GetCallError(channel_, event, 0, 0);
 }
 

@@ -9,7 +9,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -27,9 +29,20 @@ inline constexpr int32_t kDisplayHidden = 0;
 inline constexpr int32_t kDisplayPicture = 2;
 inline constexpr int32_t kDisplayPictureAndSound = 3;
 
+// A player that plays one piece of a longer whole on its channel (the
+// pieces of a download, one player after another) is told so: its events go
+// to the whole's owner instead of the library, its pictures name the
+// piece's file, and it starts with the whole's display flags.
+struct PieceOfWhole {
+  std::function<void(int event)> events;
+  std::string file_name;
+  int32_t display_flags = kDisplayPicture;
+};
+
 class ChannelPlayer {
  public:
   ChannelPlayer(int channel, const PlaybackEntryPoints& entry_points);
+  ChannelPlayer(int channel, const PlaybackEntryPoints& entry_points, PieceOfWhole piece);
   ~ChannelPlayer();
   ChannelPlayer(const ChannelPlayer&) = delete;
   ChannelPlayer& operator=(const ChannelPlayer&) = delete;
@@ -68,6 +81,7 @@ class ChannelPlayer {
 
   const int channel_;
   const PlaybackEntryPoints entry_points_;
+  const std::optional<PieceOfWhole> piece_;
   std::thread thread_;
 
   std::mutex mutex_;

@@ -130,8 +130,12 @@ int32_t Control(PlaybackEngine* engine, int32_t channel, int32_t operation, int3
   });
 }
 
+bool IsDisplayFlags(int32_t flags) {
+  return flags == kDisplayHidden || flags == kDisplayPicture || flags == kDisplayPictureAndSound;
+}
+
 int32_t Display(PlaybackEngine* engine, int32_t channel, int32_t flags) {
-  if (flags != kDisplayHidden && flags != kDisplayPicture && flags != kDisplayPictureAndSound) return 0;
+  if (!IsDisplayFlags(flags)) return 0;
   return WithPlayer(engine, channel, [&](ChannelPlayer& player) {
     player.Display(flags);
     return 1;
@@ -156,7 +160,8 @@ std::unique_ptr<RemoteDownload> TakeDownload(Engine* engine) {
 }
 
 // Starts downloading the recording that the request's DownloadSource names
-// into its destination path; a running download is stopped first.
+// into its destination path, shown on the download channel while it
+// arrives; a running download is stopped first.
 int32_t StartDownload(PlaybackEngine* base, const void* request, int32_t size, int32_t, int32_t) {
   return Guarded([&] {
     if (base == nullptr || request == nullptr || size != REWINDLE_DOWNLOAD_REQUEST_SIZE) return 0;
@@ -177,24 +182,33 @@ int32_t StartDownload(PlaybackEngine* base, const void* request, int32_t size, i
     stopped.reset();
     lock.lock();
     std::unique_ptr<RemoteDownload> displaced = TakeDownload(engine);
-    engine->download = std::make_unique<RemoteDownload>(engine->entry_points, source, destination);
+    // A recording with sound is shown with its sound until the host says otherwise.
+    const int32_t display_flags = copy.with_sound != 0 ? kDisplayPictureAndSound : kDisplayPicture;
+    engine->download = std::make_unique<RemoteDownload>(engine->entry_points, source, destination, display_flags);
     lock.unlock();
     return 1;
   });
 }
 
-// Pause holds the transfer between two ranges; play and resume let it go on.
-int32_t ControlDownload(PlaybackEngine* base, int32_t operation, int32_t direction, int32_t speed, int32_t) {
-  TransportCommand command;
-  if (!ParseControl(operation, direction, speed, &command) || command.kind == TransportCommand::Kind::Step) return 0;
+// Runs action on the running download under the engine's lock; 0 without one.
+template <typename Action>
+int32_t WithDownload(PlaybackEngine* base, Action action) {
   return Guarded([&] {
     if (base == nullptr) return 0;
     Engine* engine = AsEngine(base);
     std::lock_guard lock(engine->mutex);
     if (engine->download == nullptr) return 0;
-    engine->download->SetPaused(command.kind == TransportCommand::Kind::Pause);
+    action(*engine->download);
     return 1;
   });
+}
+
+// The transport of the pieces shown while they arrive; a pause also holds
+// the transfer between two ranges, play and resume let it go on.
+int32_t ControlDownload(PlaybackEngine* engine, int32_t operation, int32_t direction, int32_t speed, int32_t) {
+  TransportCommand command;
+  if (!ParseControl(operation, direction, speed, &command)) return 0;
+  return WithDownload(engine, [&](RemoteDownload& download) { download.Control(command); });
 }
 
 int32_t StopDownload(PlaybackEngine* base) {
@@ -209,9 +223,14 @@ int32_t StopDownload(PlaybackEngine* base) {
   });
 }
 
-// The download is not shown while it arrives: there is nothing to hold or show.
-int32_t HoldDownload(PlaybackEngine*, int32_t, int32_t, int32_t, int32_t) { return 0; }
-int32_t DisplayDownload(PlaybackEngine*, int32_t, int32_t, int32_t, int32_t) { return 0; }
+int32_t HoldDownload(PlaybackEngine* engine, int32_t, int32_t, int32_t, int32_t) {
+  return WithDownload(engine, [](RemoteDownload& download) { download.Hold(); });
+}
+
+int32_t DisplayDownload(PlaybackEngine* engine, int32_t flags, int32_t, int32_t, int32_t) {
+  if (!IsDisplayFlags(flags)) return 0;
+  return WithDownload(engine, [&](RemoteDownload& download) { download.Display(flags); });
+}
 
 constexpr PlaybackEngineOps kOperations = {
     RegisterCallbacks, OpenFile,     CloseFile, Control,        Display,         StartDownload,

@@ -1,9 +1,11 @@
 /* The reference playback engine: plays the ".kmx" recordings of the
  * reference companion library through the PlaybackEngineOps table of
- * playback_engine.h, and repairs damaged ones. Each open file channel has a
- * thread of its own, on which the registered entry points are called; they
- * must not call CloseFile or OpenFile of that channel from inside the call
- * (the playback library never does: it posts the events to its host). */
+ * playback_engine.h, downloads recordings from a device and shows them on
+ * the download channel while they arrive, and repairs damaged ones. Each
+ * open file channel, the download and each piece it shows have a thread of
+ * their own, on which the registered entry points are called; they must not
+ * call CloseFile or OpenFile of that channel from inside the call (the
+ * playback library never does: it posts the events to its host). */
 #ifndef DVR_REFERENCE_PLAYBACK_ENGINE_H
 #define DVR_REFERENCE_PLAYBACK_ENGINE_H
 

@@ -65,8 +65,12 @@ std::string PiecePath(const std::string& first_piece, std::size_t piece, const c
 }
 
 RemoteDownload::RemoteDownload(const PlaybackEntryPoints& entry_points, const DownloadSource& source,
-                               std::string destination)
-    : entry_points_(entry_points), source_(source), destination_(std::move(destination)), thread_([this] { Run(); }) {}
+                               std::string destination, int32_t display_flags)
+    : entry_points_(entry_points),
+      source_(source),
+      destination_(std::move(destination)),
+      view_(entry_points, display_flags),
+      thread_([this] { Run(); }) {}
 
 RemoteDownload::~RemoteDownload() {
   RequestStop();
@@ -74,11 +78,19 @@ RemoteDownload::~RemoteDownload() {
   if (thread_.joinable()) thread_.detach();
 }
 
-void RemoteDownload::SetPaused(bool paused) {
-  std::lock_guard lock(mutex_);
-  paused_ = paused;
-  changed_.notify_all();
+void RemoteDownload::Control(const TransportCommand& command) {
+  {
+    std::lock_guard lock(mutex_);
+    // A step moves the pictures only; the transfer stays as it was.
+    if (command.kind != TransportCommand::Kind::Step) paused_ = command.kind == TransportCommand::Kind::Pause;
+    changed_.notify_all();
+  }
+  view_.Control(command);
 }
+
+void RemoteDownload::Hold() { view_.Hold(); }
+
+void RemoteDownload::Display(int32_t flags) { view_.Display(flags); }
 
 void RemoteDownload::RequestStop() {
   std::lock_guard lock(mutex_);
@@ -112,16 +124,22 @@ void RemoteDownload::ReportProgress(uint64_t received) {
 
 void RemoteDownload::Run() {
   switch (Download()) {
-    case Outcome::kDone:
     case Outcome::kStopped:
+      // The download is going away, with the pieces' player: nothing more is reported.
       return;
+    case Outcome::kDone:
+      break;
     case Outcome::kNoRecord:
-      return Report(NoRecordText());
+      Report(NoRecordText());
+      break;
     case Outcome::kWriteFailed:
-      return Report(DiskFullText());
+      Report(DiskFullText());
+      break;
     case Outcome::kBroken:
-      return Report(ErrorText());
+      Report(ErrorText());
+      break;
   }
+  view_.DownloadOver();
 }
 
 RemoteDownload::Outcome RemoteDownload::Download() {
@@ -161,14 +179,16 @@ RemoteDownload::Outcome RemoteDownload::Download() {
 
 RemoteDownload::Outcome RemoteDownload::FetchPiece(std::size_t piece, const std::string& kmx_path,
                                                    const std::string& idx_path) {
-  // The index first: a piece whose recording is in has its index too.
-  const Outcome index = FetchFile(piece, "idx", description_.pieces[piece].idx, idx_path);
-  if (index != Outcome::kDone) return index;
-  return FetchFile(piece, "kmx", description_.pieces[piece].kmx, kmx_path);
+  // The recording first, so that it can be shown as it grows: the player
+  // follows a recording without an index, and it reads a piece's index only
+  // when it opens it.
+  const Outcome recording = FetchFile(piece, "kmx", description_.pieces[piece].kmx, kmx_path, true);
+  if (recording != Outcome::kDone) return recording;
+  return FetchFile(piece, "idx", description_.pieces[piece].idx, idx_path, false);
 }
 
 RemoteDownload::Outcome RemoteDownload::FetchFile(std::size_t piece, const char* file, uint64_t size,
-                                                  const std::string& path) {
+                                                  const std::string& path, bool shown) {
   OutputFile output(path);
   if (!output.IsOpen()) return Outcome::kWriteFailed;
   const std::string address = Field(source_.address);
@@ -185,6 +205,7 @@ RemoteDownload::Outcome RemoteDownload::FetchFile(std::size_t piece, const char*
         live_engine::FetchInto(base + std::to_string(offset), credentials.c_str(), kTimeouts, range.data(), range.size());
     if (fetched.status != live_engine::FetchStatus::kReply || fetched.length != wanted) return Outcome::kBroken;
     if (!output.Write(range.data(), fetched.length)) return Outcome::kWriteFailed;
+    if (shown) view_.PieceGrew(piece, path);
     offset += fetched.length;
     ReportProgress(received_ + fetched.length);
   }

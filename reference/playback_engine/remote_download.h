@@ -1,6 +1,6 @@
 // One download of a recording from a device into a group file, on a thread
 // of its own: the device's description of the recording, then each piece's
-// ".idx" and ".kmx" files in ranges, into D/N.kmx, D/N_1.kmx ... with their
+// ".kmx" and ".idx" files in ranges, into D/N.kmx, D/N_1.kmx ... with their
 // indexes, and D/N.grp counting the pieces that are whole. Progress goes to
 // KMXPB_GetCallError(17, 5, text) as download status texts in this order:
 // download_first (the first piece's path), normal with a rising percent,
@@ -8,7 +8,8 @@
 // A missing recording ends with no_record_data, a file that cannot be
 // written with hdd_no_size, a device that breaks off or answers nonsense
 // with error; the piece being written is then removed and the group file
-// keeps counting only the whole pieces.
+// keeps counting only the whole pieces. While the pieces arrive, a
+// DownloadPlayer shows them on the download channel.
 #pragma once
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "playback_engine.h"
+#include "reference/playback_engine/download_player.h"
 #include "reference/playback_engine/download_source.h"
 #include "reference/playback_engine/recording_description.h"
 
@@ -34,17 +36,25 @@ inline constexpr std::size_t kGroupFileSize = 8;
 class RemoteDownload {
  public:
   // destination: the request's path of the first piece (its extension
-  // replaced by ".kmx", ".idx" and ".grp" for the files written).
-  RemoteDownload(const PlaybackEntryPoints& entry_points, const DownloadSource& source, std::string destination);
-  // Stops the transfer at the next range and joins the thread.
+  // replaced by ".kmx", ".idx" and ".grp" for the files written);
+  // display_flags: how the pieces are shown until the host says otherwise.
+  RemoteDownload(const PlaybackEntryPoints& entry_points, const DownloadSource& source, std::string destination,
+                 int32_t display_flags);
+  // Stops the transfer at the next range and joins the thread, then the
+  // players of the pieces.
   ~RemoteDownload();
   RemoteDownload(const RemoteDownload&) = delete;
   RemoteDownload& operator=(const RemoteDownload&) = delete;
 
-  // Holds the transfer between two ranges, or lets it go on.
-  void SetPaused(bool paused);
+  // The transport of the pieces shown; a pause also holds the transfer
+  // between two ranges, play and resume let it go on.
+  void Control(const TransportCommand& command);
+  // Pauses the pieces shown, as Hold does a file channel.
+  void Hold();
+  void Display(int32_t flags);
   void RequestStop();
-  bool OnOwnThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+  // True on the download's thread or on the thread of a piece's player.
+  bool OnOwnThread() { return std::this_thread::get_id() == thread_.get_id() || view_.OnPlayerThread(); }
 
  private:
   enum class Outcome { kDone, kStopped, kNoRecord, kWriteFailed, kBroken };
@@ -52,7 +62,8 @@ class RemoteDownload {
   void Run();
   Outcome Download();
   Outcome FetchPiece(std::size_t piece, const std::string& kmx_path, const std::string& idx_path);
-  Outcome FetchFile(std::size_t piece, const char* file, uint64_t size, const std::string& path);
+  // shown: each range is handed on to the pieces' player as it arrives.
+  Outcome FetchFile(std::size_t piece, const char* file, uint64_t size, const std::string& path, bool shown);
   void Report(const std::string& text) const;
   void ReportProgress(uint64_t received);
   bool WriteGroupFile(int32_t pieces) const;
@@ -71,6 +82,7 @@ class RemoteDownload {
   std::condition_variable changed_;
   bool paused_ = false;
   std::atomic<bool> stopping_{false};
+  DownloadPlayer view_;
   std::thread thread_;  // last: starts once everything above is set
 };
 

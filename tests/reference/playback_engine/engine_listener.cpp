@@ -23,6 +23,8 @@ struct ListenerState {
   Gate* gate = nullptr;
   int pass = 0;
   int taken = 0;
+  Gate* event_gate = nullptr;
+  int event_pass = 0;
   std::function<void()> hook;
 };
 
@@ -67,6 +69,8 @@ void EngineListener::Reset() {
   state.first_sample = 0;
   state.gate = nullptr;
   state.pass = state.taken = 0;
+  state.event_gate = nullptr;
+  state.event_pass = 0;
   state.hook = nullptr;
 }
 
@@ -80,6 +84,13 @@ void EngineListener::HoldPicturesAt(Gate* gate, int pass) {
   std::lock_guard lock(state.mutex);
   state.gate = gate;
   state.pass = pass;
+}
+
+void EngineListener::HoldEventsAt(Gate* gate, int pass) {
+  ListenerState& state = State();
+  std::lock_guard lock(state.mutex);
+  state.event_gate = gate;
+  state.event_pass = pass;
 }
 
 std::vector<SeenPicture> EngineListener::Pictures() {
@@ -142,6 +153,7 @@ void EngineListener::TakePicture(unsigned char channel, const void* frame_addres
   if (picture.has_pixels) picture.bar = FindBar(frame.pixels, frame.width, frame.height);
   picture.position = frame.values[engine::kValuePosition];
   picture.progress = frame.progress;
+  picture.file_name = std::string(frame.file_name, strnlen(frame.file_name, sizeof frame.file_name));
   Gate* gate = nullptr;
   std::function<void()> hook;
   {
@@ -172,11 +184,15 @@ void EngineListener::TakeEvent(long source, long code, long data) {
   if ((code == engine::kEventDownloadStatus || code == engine::kEventRepairStatus) && data != 0) {
     event.text = reinterpret_cast<const char*>(data);
   }
+  Gate* gate = nullptr;
   {
-    std::lock_guard lock(State().mutex);
-    State().events.push_back(event);
+    ListenerState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.events.push_back(event);
+    if (static_cast<int>(state.events.size()) > state.event_pass) gate = state.event_gate;
   }
   State().changed.notify_all();
+  if (gate != nullptr) gate->Pass();
 }
 
 }  // namespace dvr::test

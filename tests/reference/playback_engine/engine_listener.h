@@ -24,6 +24,7 @@ struct SeenPicture {
   int bar = -1;           // the column where the bright bar starts, -1 when none
   int32_t position = 0;
   int progress = 0;
+  std::string file_name;  // what the engine names (the download channel's pieces)
 };
 
 struct SeenEvent {
@@ -41,6 +42,9 @@ class EngineListener {
   // Pictures after the first `pass` are let through only while gate is open
   // (nullptr: all pass).
   void HoldPicturesAt(Gate* gate, int pass);
+  // Events after the first `pass` are recorded, then let through only while
+  // gate is open (nullptr: all pass): the download's thread waits there.
+  void HoldEventsAt(Gate* gate, int pass);
 
   // Runs hook inside every picture entry point call from now on, after the
   // gate (empty: none).

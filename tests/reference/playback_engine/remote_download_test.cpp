@@ -1,10 +1,13 @@
 // Remote download through the engine's table from a simulated recorder: the
 // group file and its pieces, the status texts in order with a rising
 // percent, the pieces playing, and a device that is missing the recording,
-// refuses the login or breaks off.
+// refuses the login or breaks off; the pieces shown on the download channel
+// while they arrive, with their transport and display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "reference/playback_engine/remote_download.h"
 #include "reference/playback_engine/transport.h"
 #include "tests/reference/playback_engine/engine_listener.h"
+#include "tests/support/gate.h"
 #include "tests/support/temporary_folder.h"
 
 namespace dvr::test {
@@ -52,6 +56,25 @@ int32_t GroupPieces(const std::string& path) {
   int32_t pieces = 0;
   std::memcpy(&pieces, bytes.data() + 4, sizeof pieces);
   return pieces;
+}
+
+// The times of the pictures of a recording whose frames end at or before
+// up_to, in order.
+std::vector<int64_t> PictureTimes(const std::string& kmx_path, uint64_t up_to = UINT64_MAX) {
+  kmx::FileByteSource source;
+  EXPECT_TRUE(source.Open(kmx_path)) << kmx_path;
+  std::vector<int64_t> times;
+  kmx::FrameAt frame;
+  for (uint64_t at = kRecordingHeaderSize; kmx::ReadFrameAt(source, at, &frame) == kmx::FrameRead::Frame;
+       at = frame.End()) {
+    if (frame.End() > up_to) break;
+    if (frame.info.kind != kmx::kSound) times.push_back(kmx::MillisecondsOf(frame.info.time));
+  }
+  return times;
+}
+
+bool IsDownloadEvent(const SeenEvent& event, long code) {
+  return event.source == REWINDLE_DOWNLOAD_CHANNEL && event.code == code;
 }
 
 class RemoteDownloadTest : public ::testing::Test {
@@ -94,7 +117,7 @@ class RemoteDownloadTest : public ::testing::Test {
     std::vector<Status> statuses;
     for (const SeenEvent& event : listener_.Events()) {
       EXPECT_EQ(event.source, REWINDLE_DOWNLOAD_CHANNEL);
-      EXPECT_EQ(event.code, engine::kEventDownloadStatus);
+      if (event.code != engine::kEventDownloadStatus) continue;
       Status status;
       status.result = ParseStatusText(event.text.c_str(), '\n', StatusTextMode::Download, &status.info);
       statuses.push_back(status);
@@ -116,11 +139,50 @@ class RemoteDownloadTest : public ::testing::Test {
     engine_->ops->CloseFile(engine_, kPlayChannel);
     std::size_t with_pixels = 0;
     for (const SeenPicture& picture : listener_.Pictures()) {
+      if (picture.channel != kPlayChannel) continue;  // the download's own showing
       EXPECT_EQ(picture.width, 320);
       EXPECT_EQ(picture.height, 240);
       if (picture.has_pixels) ++with_pixels;
     }
     return with_pixels;
+  }
+
+  // The pictures of the download channel.
+  std::vector<SeenPicture> Shown() {
+    std::vector<SeenPicture> shown;
+    for (const SeenPicture& picture : listener_.Pictures()) {
+      if (picture.channel == REWINDLE_DOWNLOAD_CHANNEL) shown.push_back(picture);
+    }
+    return shown;
+  }
+  bool WaitForShown(const std::function<bool(const std::vector<SeenPicture>&)>& predicate) {
+    return listener_.WaitFor([&](const std::vector<SeenPicture>& pictures, const std::vector<SeenEvent>&) {
+      std::vector<SeenPicture> shown;
+      for (const SeenPicture& picture : pictures) {
+        if (picture.channel == REWINDLE_DOWNLOAD_CHANNEL) shown.push_back(picture);
+      }
+      return predicate(shown);
+    });
+  }
+  bool WaitForDownloadEvent(long code) {
+    return listener_.WaitFor([&](const std::vector<SeenPicture>&, const std::vector<SeenEvent>& events) {
+      return std::any_of(events.begin(), events.end(), [&](const SeenEvent& event) { return IsDownloadEvent(event, code); });
+    });
+  }
+  int Control(int32_t operation, int32_t direction, int32_t speed) {
+    return engine_->ops->ControlDownload(engine_, operation, direction, speed, 0);
+  }
+  const devsim::DiskRecording& Recording() const {
+    return *recorder_.impl().recordings->Find(devsim::kRecordingDisk, kRecording);
+  }
+  // The device's picture times of the whole recording, piece after piece.
+  std::vector<int64_t> RecordingPictureTimes() const {
+    std::vector<int64_t> times;
+    for (const devsim::RecordingPiece& piece : Recording().pieces) {
+      const std::vector<int64_t> piece_times = PictureTimes(piece.kmx_path);
+      times.insert(times.end(), piece_times.begin(), piece_times.end());
+    }
+    return times;
   }
 
   EngineListener& listener_ = EngineListener::Get();
@@ -228,17 +290,16 @@ TEST_F(RemoteDownloadTest, StoppingEndsTheDownloadWithoutFurtherTexts) {
   EXPECT_EQ(engine_->ops->StartDownload(engine_, &empty, sizeof empty, 0, 0), 0);  // no destination
   EXPECT_EQ(engine_->ops->StartDownload(engine_, &empty, 100, 0, 0), 0);
   EXPECT_EQ(engine_->ops->StopDownload(engine_), 0);
-  EXPECT_EQ(engine_->ops->ControlDownload(engine_, engine::kOperationPause, engine::kArgumentNone,
-                                          engine::kArgumentNone, 0),
-            0);
+  // Without a download there is nothing to control, hold or show.
+  EXPECT_EQ(Control(engine::kOperationPause, engine::kArgumentNone, engine::kArgumentNone), 0);
+  EXPECT_EQ(engine_->ops->HoldDownload(engine_, 0, 0, 0, 0), 0);
+  EXPECT_EQ(engine_->ops->DisplayDownload(engine_, 2, 0, 0, 0), 0);
 
   ASSERT_EQ(Start(kRecording), 1);
-  ASSERT_EQ(engine_->ops->ControlDownload(engine_, engine::kOperationPause, engine::kArgumentNone,
-                                          engine::kArgumentNone, 0),
-            1);
-  EXPECT_EQ(engine_->ops->ControlDownload(engine_, engine::kOperationStep, engine::kDirectionForward,
-                                          engine::kArgumentNone, 0),
-            0);
+  ASSERT_EQ(Control(engine::kOperationPause, engine::kArgumentNone, engine::kArgumentNone), 1);
+  EXPECT_EQ(Control(engine::kOperationStep, engine::kDirectionForward, engine::kArgumentNone), 1);
+  EXPECT_EQ(Control(7, engine::kDirectionForward, 0), 0);
+  EXPECT_EQ(engine_->ops->DisplayDownload(engine_, 1, 0, 0, 0), 0);  // not a display flag
   ASSERT_TRUE(WaitForStatus("Status=download_first"));
   EXPECT_EQ(engine_->ops->StopDownload(engine_), 1);  // joins the download's thread
   const std::size_t seen = listener_.Events().size();
@@ -251,6 +312,116 @@ TEST_F(RemoteDownloadTest, StoppingEndsTheDownloadWithoutFurtherTexts) {
   ASSERT_EQ(Start(kRecording), 1);
   ASSERT_TRUE(WaitForStatus("Status=download_end"));
   EXPECT_EQ(GroupPieces(folder_.File("download.grp")), 2);
+}
+
+TEST_F(RemoteDownloadTest, ThePiecesAreShownWhileTheyArriveAndTheEndComesAfterTheDownloads) {
+  // The download's thread is held at its first progress text, when the first
+  // range of the first piece is in.
+  const std::vector<int64_t> first_range = PictureTimes(Recording().pieces[0].kmx_path, engine::kDownloadRangeBytes);
+  ASSERT_FALSE(first_range.empty());
+  Gate gate;
+  listener_.HoldEventsAt(&gate, 1);
+  ASSERT_EQ(Start(kRecording), 1);
+  ASSERT_TRUE(gate.WaitForArrivals(1));
+  ASSERT_TRUE(WaitForShown([&](const auto& shown) { return shown.size() >= first_range.size(); }));
+  // Everything that has arrived is shown, and nothing more.
+  std::vector<SeenPicture> held = Shown();
+  EXPECT_EQ(held.size(), first_range.size());
+  for (std::size_t i = 0; i < held.size() && i < first_range.size(); ++i) {
+    EXPECT_EQ(held[i].time, first_range[i]) << i;
+    EXPECT_TRUE(held[i].has_pixels);
+    EXPECT_EQ(held[i].file_name, destination_);
+  }
+  const std::vector<SeenEvent> events_held = listener_.Events();
+  EXPECT_FALSE(std::any_of(events_held.begin(), events_held.end(),
+                           [](const SeenEvent& event) { return event.code == engine::kEventForwardEnd; }));
+
+  listener_.HoldEventsAt(nullptr, 0);
+  gate.Open();
+  ASSERT_TRUE(WaitForDownloadEvent(engine::kEventForwardEnd));
+  // Every picture of both pieces once, in order, each naming its piece; the
+  // end of the showing comes after the end of the download.
+  const std::vector<SeenPicture> shown = Shown();
+  std::vector<int64_t> times;
+  for (const SeenPicture& picture : shown) {
+    EXPECT_TRUE(picture.has_pixels);
+    EXPECT_EQ(picture.width, 320);
+    EXPECT_EQ(picture.file_name, times.size() < static_cast<std::size_t>(kPieceSeconds * kFrameRate)
+                                     ? destination_
+                                     : folder_.File("download_1.kmx"));
+    times.push_back(picture.time);
+  }
+  EXPECT_EQ(times, RecordingPictureTimes());
+  const std::vector<SeenEvent> events = listener_.Events();
+  const auto end_of_download = std::find_if(events.begin(), events.end(), [](const SeenEvent& event) {
+    return event.text.rfind("Status=download_end", 0) == 0;
+  });
+  const auto end_of_showing = std::find_if(events.begin(), events.end(), [](const SeenEvent& event) {
+    return IsDownloadEvent(event, engine::kEventForwardEnd);
+  });
+  EXPECT_LT(end_of_download, end_of_showing);
+}
+
+TEST_F(RemoteDownloadTest, RewindingGoesBackIntoTheEarlierPieceAndPausedItSteps) {
+  ASSERT_EQ(Start(kRecording), 1);
+  ASSERT_TRUE(WaitForStatus("Status=download_end"));
+  const std::string second_piece = folder_.File("download_1.kmx");
+  ASSERT_TRUE(WaitForShown([&](const auto& shown) { return !shown.empty() && shown.back().file_name == second_piece; }));
+  const std::size_t before_rewind = Shown().size();
+  ASSERT_EQ(Control(engine::kOperationRun, engine::kDirectionBackward, 4), 1);
+  ASSERT_TRUE(WaitForDownloadEvent(engine::kEventBackwardBegin));
+
+  const std::vector<int64_t> recorded = RecordingPictureTimes();
+  std::vector<SeenPicture> shown = Shown();
+  ASSERT_GT(shown.size(), before_rewind + 1);
+  // Backward, through the first piece, to the recording's first picture.
+  bool reached_first_piece = false;
+  for (std::size_t i = before_rewind + 1; i < shown.size(); ++i) {
+    EXPECT_LT(shown[i].time, shown[i - 1].time) << i;
+    reached_first_piece = reached_first_piece || shown[i].file_name == destination_;
+  }
+  EXPECT_TRUE(reached_first_piece);
+  EXPECT_EQ(shown.back().time, recorded.front());
+
+  // Stopped as the playback library stops it (a pause, then a hold), each
+  // step forward shows the next picture.
+  ASSERT_EQ(Control(engine::kOperationPause, engine::kArgumentNone, engine::kArgumentNone), 1);
+  ASSERT_EQ(engine_->ops->HoldDownload(engine_, 0, 0, 0, 0), 1);
+  const std::size_t paused = Shown().size();
+  ASSERT_EQ(Control(engine::kOperationStep, engine::kDirectionForward, engine::kArgumentNone), 1);
+  ASSERT_EQ(Control(engine::kOperationStep, engine::kDirectionForward, engine::kArgumentNone), 1);
+  ASSERT_TRUE(WaitForShown([&](const auto& pictures) { return pictures.size() >= paused + 2; }));
+  shown = Shown();
+  ASSERT_EQ(shown.size(), paused + 2);
+  EXPECT_EQ(shown[paused].time, recorded[1]);
+  EXPECT_EQ(shown[paused + 1].time, recorded[2]);
+}
+
+TEST_F(RemoteDownloadTest, HiddenThePiecesComeWithoutPixelsUntilShownAgain) {
+  // Hidden before any piece has arrived, and so across the switch of pieces.
+  Gate gate;
+  listener_.HoldEventsAt(&gate, 0);
+  ASSERT_EQ(Start(kRecording), 1);
+  ASSERT_TRUE(gate.WaitForArrivals(1));
+  ASSERT_EQ(engine_->ops->DisplayDownload(engine_, 0, 0, 0, 0), 1);
+  listener_.HoldEventsAt(nullptr, 0);
+  gate.Open();
+  const std::size_t hidden_count = static_cast<std::size_t>(kPieceSeconds * kFrameRate) + 2;
+  ASSERT_TRUE(WaitForShown([&](const auto& shown) { return shown.size() >= hidden_count; }));
+  ASSERT_EQ(engine_->ops->DisplayDownload(engine_, 2, 0, 0, 0), 1);
+  const std::size_t shown_again = Shown().size();
+  ASSERT_TRUE(WaitForDownloadEvent(engine::kEventForwardEnd));
+
+  const std::vector<SeenPicture> shown = Shown();
+  ASSERT_GT(shown.size(), shown_again + 1);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    // The picture being delivered as the display changed may be either.
+    if (i == shown_again) continue;
+    EXPECT_EQ(shown[i].has_pixels, i > shown_again) << i;
+    EXPECT_EQ(shown[i].width, i > shown_again ? 320 : 0) << i;
+  }
+  EXPECT_EQ(shown[hidden_count - 1].file_name, folder_.File("download_1.kmx"));
+  EXPECT_EQ(shown.size(), RecordingPictureTimes().size());
 }
 
 }  // namespace
