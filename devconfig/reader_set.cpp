@@ -32,8 +32,23 @@ std::vector<std::string_view> ReaderSet::Keys(std::span<const ReaderSpec> reader
   return keys;
 }
 
+std::vector<std::string_view> ReaderSet::ReachableKeys(std::span<const ReaderSpec> readers) {
+  std::vector<std::string_view> keys = Keys(readers);
+  for (const ReaderSpec& reader : readers) {
+    for (const KeyRow& row : reader.rows) {
+      if (row.reading != Reading::kEntry || row.group == nullptr) continue;
+      const std::vector<std::string_view>& below = row.group->keys().reachable_keys_;
+      keys.insert(keys.end(), below.begin(), below.end());
+    }
+  }
+  return keys;
+}
+
 ReaderSet::ReaderSet(std::span<const ReaderSpec> readers)
-    : readers_(readers.begin(), readers.end()), matcher_(Keys(readers)) {
+    : readers_(readers.begin(), readers.end()),
+      matcher_(Keys(readers)),
+      reachable_keys_(ReachableKeys(readers)),
+      tail_filter_(reachable_keys_) {
   for (uint32_t reader = 0; reader < readers.size(); ++reader) {
     for (uint32_t row = 0; row < readers[reader].rows.size(); ++row) keys_.push_back({reader, row});
   }
@@ -42,33 +57,31 @@ ReaderSet::ReaderSet(std::span<const ReaderSpec> readers)
 
 ReaderSet::ReaderSet(std::span<const KeyRow> rows) : ReaderSet(std::span<const ReaderSpec>(std::array{ReaderSpec{rows, 0}})) {}
 
-ReaderSet::PrefixScan ReaderSet::ScanPrefix(const char* text, std::size_t length) {
-  if (length == 0) return {0, 0};
-  const void* equals = std::memchr(text, '=', length);
-  if (equals == nullptr) return {0, 0};
-  const std::size_t prefix_length = static_cast<std::size_t>(static_cast<const char*>(equals) - text) + 1;
-  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
-  uint64_t hash = prefix_length;
-  if (prefix_length >= sizeof(uint64_t)) {
+// Each word times its own odd constant: the products do not depend on one
+// another, so the hash of a beginning costs about one multiplication.
+uint64_t ReaderSet::HashOf(const char* text, std::size_t length) {
+  constexpr uint64_t kMultipliers[] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u, 0xD6E8FEB86659FD93u,
+                                       0xFF51AFD7ED558CCDu, 0xC4CEB9FE1A85EC53u, 0x94D049BB133111EBu, 0xBF58476D1CE4E5B9u};
+  static_assert(std::size(kMultipliers) * sizeof(uint64_t) >= kKnownTextCapacity);
+  uint64_t hash = length * kMultipliers[7];
+  if (length >= sizeof(uint64_t)) {
     // Whole words, then the last word (which may overlap the one before).
-    for (std::size_t position = 0; position + sizeof(uint64_t) < prefix_length; position += sizeof(uint64_t)) {
-      hash = (hash ^ LoadWord(text + position)) * kMultiplier;
+    std::size_t word = 0;
+    for (std::size_t position = 0; position + sizeof(uint64_t) < length; position += sizeof(uint64_t)) {
+      hash += LoadWord(text + position) * kMultipliers[word++];
     }
-    hash = (hash ^ LoadWord(text + prefix_length - sizeof(uint64_t))) * kMultiplier;
-  } else if (prefix_length >= sizeof(uint32_t)) {
+    hash += LoadWord(text + length - sizeof(uint64_t)) * kMultipliers[word];
+  } else if (length >= sizeof(uint32_t)) {
     // Two halves, which may overlap.
-    const uint64_t word = LoadHalf(text) | (uint64_t{LoadHalf(text + prefix_length - sizeof(uint32_t))} << 32);
-    hash = (hash ^ word) * kMultiplier;
+    hash += (LoadHalf(text) | (uint64_t{LoadHalf(text + length - sizeof(uint32_t))} << 32)) * kMultipliers[0];
   } else {
     uint64_t word = 0;
-    for (std::size_t index = 0; index < prefix_length; ++index) {
-      word = (word << 8) | static_cast<uint8_t>(text[index]);
-    }
-    hash = (hash ^ word) * kMultiplier;
+    for (std::size_t index = 0; index < length; ++index) word = (word << 8) | static_cast<uint8_t>(text[index]);
+    hash += word * kMultipliers[0];
   }
   hash ^= hash >> 29;
-  hash *= kMultiplier;
-  return {prefix_length, hash ^ (hash >> 32)};
+  hash *= kMultipliers[1];
+  return hash ^ (hash >> 32);
 }
 
 bool ReaderSet::SameText(const char* left, const char* right, std::size_t length) {
@@ -99,44 +112,58 @@ void ReaderSet::LearnPrefixes() {
       const int32_t last = group.last_number < kKnownEntryNumbers ? group.last_number : kKnownEntryNumbers;
       for (int32_t number = first; number <= last; ++number) {
         const std::string head = std::string(row.key) + std::to_string(number);
-        for (const KnownPrefix& entry_prefix : entry_keys.prefixes_) {
-          texts.insert(head + entry_keys.prefix_texts_.substr(entry_prefix.text_begin, entry_prefix.length));
+        for (const KnownPrefix& entry_prefix : entry_keys.slots_) {
+          if (entry_prefix.length != 0) texts.insert(head + std::string(entry_prefix.text, entry_prefix.length));
         }
       }
     }
   }
 
+  std::vector<KnownPrefix> known;
   for (const std::string& text : texts) {
-    // Only a text whose one "=" ends it can stand for a line up to its first "=".
-    const PrefixScan scan = ScanPrefix(text.data(), text.size());
-    if (scan.length != text.size()) continue;
-    Findings findings;
-    const KeyMatcher::State state =
-        matcher_.Resume(text, 0, KeyMatcher::kStart, [&](uint32_t key, std::size_t begin) { Note(findings, key, begin); });
-    KnownPrefix prefix{scan.hash, static_cast<uint32_t>(prefix_texts_.size()),
-                       static_cast<uint32_t>(text.size()), matcher_.Settled(state), static_cast<uint32_t>(prefix_findings_.size()), 0};
-    for (uint32_t reader = 0; reader < readers_.size(); ++reader) {
-      if (findings.best[reader] == kNoRow) continue;
-      Finding finding{reader, findings.best[reader], findings.value_begin[reader]};
-      if (const std::optional<EntryHint> hint = HintOf(readers_[reader].rows[finding.row], text, finding.value_begin)) {
-        finding.has_hint = true;
-        finding.hint = *hint;
-      }
-      prefix_findings_.push_back(finding);
-      ++prefix.findings_count;
-    }
-    prefix_texts_ += text;
-    prefixes_.push_back(prefix);
+    if (const std::optional<KnownPrefix> prefix = KnownPrefixOf(text)) known.push_back(*prefix);
   }
-
   std::size_t slot_count = 1;
-  while (slot_count < 2 * prefixes_.size()) slot_count *= 2;
-  prefix_slots_.assign(slot_count, PrefixSlot{0, 0});
-  for (uint32_t index = 0; index < prefixes_.size(); ++index) {
-    std::size_t slot = prefixes_[index].hash & (slot_count - 1);
-    while (prefix_slots_[slot].index != 0) slot = (slot + 1) & (slot_count - 1);
-    prefix_slots_[slot] = {static_cast<uint32_t>(prefixes_[index].hash >> 32), index + 1};
+  while (slot_count < 2 * known.size()) slot_count *= 2;
+  slots_.assign(slot_count, KnownPrefix{});
+  for (const KnownPrefix& prefix : known) {
+    const uint64_t hash = HashOf(prefix.text, prefix.length);
+    std::size_t slot = hash & (slot_count - 1);
+    while (slots_[slot].length != 0) slot = (slot + 1) & (slot_count - 1);
+    slots_[slot] = prefix;
+    slots_[slot].hash_high = static_cast<uint32_t>(hash >> 32);
   }
+  known_prefix_count_ = known.size();
+}
+
+// The record of a text that ends with its only "=", unless the text is too
+// long for a record or too many readers find a row in it.
+std::optional<ReaderSet::KnownPrefix> ReaderSet::KnownPrefixOf(const std::string& text) const {
+  if (text.size() > kKnownTextCapacity || text.find('=') + 1 != text.size()) return std::nullopt;
+  Findings findings;
+  const KeyMatcher::State state =
+      matcher_.Resume(text, 0, KeyMatcher::kStart, [&](uint32_t key, std::size_t begin) { Note(findings, key, begin); });
+  KnownPrefix prefix{};
+  prefix.state = matcher_.Settled(state);
+  prefix.length = static_cast<uint8_t>(text.size());
+  prefix.read_from_record = prefix.state == KeyMatcher::kStart;
+  std::memcpy(prefix.text, text.data(), text.size());
+  for (uint32_t reader = 0; reader < readers_.size(); ++reader) {
+    if (findings.best[reader] == kNoRow) continue;
+    if (prefix.findings_count == kKnownFindings) return std::nullopt;
+    const KeyRow& row = readers_[reader].rows[findings.best[reader]];
+    Finding& finding = prefix.findings[prefix.findings_count++];
+    finding = Finding{{}, static_cast<uint16_t>(findings.best[reader]), static_cast<uint16_t>(findings.value_begin[reader]),
+                      static_cast<uint8_t>(reader), false};
+    const std::optional<EntryHint> hint = HintOf(row, text, finding.value_begin);
+    if (!hint) continue;
+    finding.has_hint = true;
+    finding.hint = *hint;
+    if (hint->entry_prefix != EntryHint::kNoPrefix && !row.group->keys().slots_[hint->entry_prefix].read_from_record) {
+      prefix.read_from_record = false;
+    }
+  }
+  return prefix;
 }
 
 // The number's reading stops at the "=" that ends the text at the latest,
@@ -151,21 +178,21 @@ std::optional<EntryHint> ReaderSet::HintOf(const KeyRow& row, std::string_view t
   EntryHint hint{*number, static_cast<uint32_t>(consumed)};
   const ReaderSet& entry_keys = row.group->keys();
   if (const KnownPrefix* rest = entry_keys.FindKnownPrefix(value.substr(consumed))) {
-    hint.entry_prefix = static_cast<uint32_t>(rest - entry_keys.prefixes_.data());
+    hint.entry_prefix = static_cast<uint32_t>(rest - entry_keys.slots_.data());
   }
   return hint;
 }
 
 const ReaderSet::KnownPrefix* ReaderSet::FindKnownPrefix(std::string_view line) const {
-  const PrefixScan scan = ScanPrefix(line.data(), line.size());
-  if (scan.length == 0) return nullptr;
-  const std::size_t mask = prefix_slots_.size() - 1;
-  const auto hash_high = static_cast<uint32_t>(scan.hash >> 32);
-  for (std::size_t slot = scan.hash & mask; prefix_slots_[slot].index != 0; slot = (slot + 1) & mask) {
-    if (prefix_slots_[slot].hash_high != hash_high) continue;
-    const KnownPrefix& prefix = prefixes_[prefix_slots_[slot].index - 1];
-    if (prefix.hash == scan.hash && prefix.length == scan.length &&
-        SameText(prefix_texts_.data() + prefix.text_begin, line.data(), scan.length)) {
+  const void* equals = std::memchr(line.data(), '=', line.size() < kKnownTextCapacity ? line.size() : kKnownTextCapacity);
+  if (equals == nullptr) return nullptr;
+  const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(equals) - line.data()) + 1;
+  const uint64_t hash = HashOf(line.data(), length);
+  const auto hash_high = static_cast<uint32_t>(hash >> 32);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = hash & mask; slots_[slot].length != 0; slot = (slot + 1) & mask) {
+    const KnownPrefix& prefix = slots_[slot];
+    if (prefix.hash_high == hash_high && prefix.length == length && SameText(prefix.text, line.data(), length)) {
       return &prefix;
     }
   }

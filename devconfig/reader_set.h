@@ -1,14 +1,17 @@
-// One or more key tables ("readers") behind one matcher. A line is scanned
-// once; for each reader the first row of its table (in table order) whose
-// key the line contains is the row that reads the line.
+// One or more key tables ("readers") behind one matcher. For each reader
+// the first row of its table (in table order) whose key the line contains
+// is the row that reads the line.
 //
 // Most lines begin with a key and its "=". What a scan finds in a line's
 // text up to its first "=" and the state it stands in there depend on that
 // text alone, so they are worked out once, when the set is built, for every
 // key up to its "=" and for every entry key followed by a small entry number
-// and a known text of the entry's keys. A line that begins with one of these
-// known prefixes is scanned from its first "=" on; any other line whole.
-// Either way the results are those of a scan of the whole line.
+// and a known text of the entry's keys, and kept in one record per such
+// known beginning. A line that begins with a known beginning and whose rest
+// after the "=" can hold no key of the set nor of the entry sets below it is
+// read from the record alone, entries and all; one whose rest may hold a key
+// is scanned from its first "=" on; any other line whole. Either way the
+// results are those of a scan of the whole line.
 #pragma once
 
 #include <array>
@@ -22,6 +25,7 @@
 
 #include "devconfig/key_matcher.h"
 #include "devconfig/key_rows.h"
+#include "devconfig/key_tail_filter.h"
 
 namespace dvr::devconfig {
 
@@ -41,7 +45,7 @@ struct EntryHint {
   static constexpr uint32_t kNoPrefix = UINT32_MAX;
   int32_t number = 0;
   uint32_t consumed = 0;
-  uint32_t entry_prefix = kNoPrefix;   // index in the entry key set's known beginnings
+  uint32_t entry_prefix = kNoPrefix;   // the record of that beginning in the entry key set
 };
 
 class ReaderSet {
@@ -58,9 +62,9 @@ class ReaderSet {
     });
   }
 
-  // ForEachReader, and for an entry row found in a known line beginning
-  // what that beginning tells of the entry (else nullptr):
-  // visit(reader, row, value, hint).
+  // ForEachReader, and for an entry row found in a line that is read from
+  // the record of its beginning, what that record tells of the entry (else
+  // nullptr): visit(reader, row, value, hint).
   template <typename Visit>
   void ForEachReading(std::string_view line, Visit&& visit) const {
     const KnownPrefix* known = FindKnownPrefix(line);
@@ -70,19 +74,23 @@ class ReaderSet {
       });
       return;
     }
-    ForEachReadingAfter(*known, line, visit);
+    if (known->read_from_record && !tail_filter_.MayHoldKey(line.substr(known->length))) {
+      VisitRecord(*known, line, visit);
+      return;
+    }
+    ForEachReadingScannedAfter(*known, line, visit);
   }
 
   // ForEachReading of the rest of a line after an entry's number (value
-  // after hint.consumed), for the entry's key set: the known beginning of
-  // the rest comes from the hint.
+  // after hint.consumed), for the entry's key set, with a hint that came
+  // with the line: the rest is read from the record the hint names.
   template <typename Visit>
   void ForEachEntryReading(std::string_view rest, const EntryHint& hint, Visit&& visit) const {
     if (hint.entry_prefix == EntryHint::kNoPrefix) {
       ForEachReading(rest, visit);
       return;
     }
-    ForEachReadingAfter(prefixes_[hint.entry_prefix], rest, visit);
+    VisitRecord(slots_[hint.entry_prefix], rest, visit);
   }
 
   // The same results as ForEachReader, by a scan of the whole line.
@@ -95,7 +103,7 @@ class ReaderSet {
 
   std::span<const ReaderSpec> readers() const { return readers_; }
   // How many line beginnings are known when the set is built.
-  std::size_t known_prefix_count() const { return prefixes_.size(); }
+  std::size_t known_prefix_count() const { return known_prefix_count_; }
 
  private:
   static constexpr uint32_t kNoRow = UINT32_MAX;
@@ -117,64 +125,65 @@ class ReaderSet {
     }
   };
   struct Finding {
-    uint32_t reader;
-    uint32_t row;
-    uint32_t value_begin;
-    bool has_hint = false;
-    EntryHint hint{};
+    EntryHint hint;
+    uint16_t row;
+    uint16_t value_begin;
+    uint8_t reader;
+    bool has_hint;
   };
-  // A known line beginning, up to and with its only "=".
-  struct KnownPrefix {
-    uint64_t hash;
-    uint32_t text_begin;        // in prefix_texts_
-    uint32_t length;
-    KeyMatcher::State state;    // after the text
-    uint32_t findings_begin;    // in prefix_findings_, in reader order
-    uint32_t findings_count;
+  // Longest known beginning, and most readers finding a row in one: a
+  // beginning's record, text and findings together, fills two cache lines.
+  static constexpr std::size_t kKnownTextCapacity = 56;
+  static constexpr std::size_t kKnownFindings = 3;
+  // A known line beginning, up to and with its only "="; length 0 marks a
+  // free slot.
+  struct alignas(64) KnownPrefix {
+    uint32_t hash_high;
+    KeyMatcher::State state;     // after the text, settled
+    uint8_t length;
+    uint8_t findings_count;      // in reader order
+    // The findings are those of the whole line when the rest after the "="
+    // holds no key: no key is under way at the "=", here nor in the
+    // beginnings that the hints name.
+    bool read_from_record;
+    char text[kKnownTextCapacity];
+    Finding findings[kKnownFindings];
   };
+  static_assert(sizeof(KnownPrefix) == 128);
 
   // Entry numbers from 1 up to this one are part of the known prefixes.
   static constexpr int32_t kKnownEntryNumbers = 64;
 
   static std::vector<std::string_view> Keys(std::span<const ReaderSpec> readers);
-  // The length of text up to and with its first "=" (0 when it has none)
-  // and a hash of that part.
-  struct PrefixScan {
-    std::size_t length;
-    uint64_t hash;
-  };
-  static PrefixScan ScanPrefix(const char* text, std::size_t length);
+  static std::vector<std::string_view> ReachableKeys(std::span<const ReaderSpec> readers);
+  static uint64_t HashOf(const char* text, std::size_t length);
   static bool SameText(const char* left, const char* right, std::size_t length);
   void LearnPrefixes();
+  std::optional<KnownPrefix> KnownPrefixOf(const std::string& text) const;
   static std::optional<EntryHint> HintOf(const KeyRow& row, std::string_view text, std::size_t value_begin);
+  const KnownPrefix* FindKnownPrefix(std::string_view line) const;
 
-  // The readings of a line that begins with `known`.
   template <typename Visit>
-  void ForEachReadingAfter(const KnownPrefix& known, std::string_view line, Visit& visit) const {
-    const std::span<const Finding> known_findings(prefix_findings_.data() + known.findings_begin, known.findings_count);
-    // The findings of the prefix are taken over only when the rest of the
-    // line holds a key too, which is rare.
-    std::optional<Findings> findings;
-    bool found_more = false;
-    matcher_.Resume(line, known.length, known.state, [&](uint32_t key, std::size_t begin) {
-      if (!findings) {
-        findings.emplace();
-        for (const Finding& finding : known_findings) findings->Note(finding.reader, finding.row, finding.value_begin);
-      }
-      found_more |= Note(*findings, key, begin);
-    });
-    if (found_more) {
-      Report(*findings, line, [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value) {
-        visit(reader, row, value, nullptr);
-      });
-      return;
-    }
-    for (const Finding& finding : known_findings) {
+  void VisitRecord(const KnownPrefix& known, std::string_view line, Visit& visit) const {
+    for (const Finding& finding : std::span(known.findings, known.findings_count)) {
       const ReaderSpec& reader = readers_[finding.reader];
       visit(reader, reader.rows[finding.row], line.substr(finding.value_begin), finding.has_hint ? &finding.hint : nullptr);
     }
   }
-  const KnownPrefix* FindKnownPrefix(std::string_view line) const;
+
+  // The readings of a line that begins with `known` but whose rest may hold
+  // a key: the rest is scanned on from the state at the "=".
+  template <typename Visit>
+  void ForEachReadingScannedAfter(const KnownPrefix& known, std::string_view line, Visit& visit) const {
+    Findings findings;
+    for (const Finding& finding : std::span(known.findings, known.findings_count)) {
+      findings.Note(finding.reader, finding.row, finding.value_begin);
+    }
+    matcher_.Resume(line, known.length, known.state, [&](uint32_t key, std::size_t begin) { Note(findings, key, begin); });
+    Report(findings, line, [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value) {
+      visit(reader, row, value, nullptr);
+    });
+  }
 
   bool Note(Findings& findings, uint32_t key, std::size_t begin) const {
     const KeyRef& ref = keys_[key];
@@ -194,16 +203,12 @@ class ReaderSet {
   std::vector<ReaderSpec> readers_;
   std::vector<KeyRef> keys_;
   KeyMatcher matcher_;
-  std::string prefix_texts_;
-  std::vector<KnownPrefix> prefixes_;
-  std::vector<Finding> prefix_findings_;
-  // Open addressing by hash. A slot holds the upper half of its prefix's
-  // hash, so that a probe reads a prefix only when that half matches.
-  struct PrefixSlot {
-    uint32_t hash_high;
-    uint32_t index;   // index + 1 into prefixes_, 0 when free
-  };
-  std::vector<PrefixSlot> prefix_slots_;
+  // The keys of the set and of the entry sets below it.
+  std::vector<std::string_view> reachable_keys_;
+  KeyTailFilter tail_filter_;
+  // Open addressing by hash; at most half of the slots are taken.
+  std::vector<KnownPrefix> slots_;
+  std::size_t known_prefix_count_ = 0;
 };
 
 // The reader set of one constant key table, built at its first use.

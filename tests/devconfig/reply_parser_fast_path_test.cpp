@@ -199,7 +199,7 @@ TEST(ReaderSetFastPathTest, EntryLinesComeWithHintsThatAgree) {
       {"Camera.Preset.P7.Name=Door", 1},          {"Camera.Preset.P64.Name=Door", 1},
       {"Camera.Preset.P65.Name=Door", 0},         {"Camera.Cruise.Seq2.Anchor3.PresetNo=4", 2},
       {"Camera.Cruise.Seq1.Count=4", 1},          {"Account.User2.Level=USER", 1},
-      {"DVR.Timer.Record.L7.Time=0x0,0x8", 1},    {"DVR.Camera.CH3.Title=.Hue=1", 1},
+      {"DVR.Timer.Record.L7.Time=0x0,0x8", 1},    {"DVR.Camera.CH3.Title=.Hue=1", 0},
       {"DVR.Camera.CH3.Title=DVR.Timer.Motion.Enable=ON", 0},
       {"DVR.Camera.CH3.Unknown=1", 0},
   };
