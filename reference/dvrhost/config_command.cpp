@@ -1,130 +1,270 @@
-// dvrhost config get|set: a device's configuration as JSON, and changes to it.
-#include <cstring>
-#include <iostream>
+// dvrhost config list|get|set: every configuration query and command of the
+// live library by name, records as JSON out and JSON in.
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
-#include "reference/dvrhost/config_json.h"
-#include "reference/dvrhost/config_types.h"
+#include "config_commands.h"
+#include "reference/dvrhost/config_catalogue.h"
+#include "reference/dvrhost/config_layouts.h"
 #include "reference/dvrhost/single_device.h"
+#include "reference/dvrhost/text_table.h"
 
 namespace dvr::host {
 
 namespace {
 
-// The queries `config get` knows by name: the number and how to show the record.
-struct NamedQuery {
-  const char* name;
-  int number;
-  nlohmann::json (*read)(const StreamdeskApi& api, MessageLoop& loop, int slot);
-};
-
-template <typename Record, nlohmann::json (*Show)(const Record&)>
-nlohmann::json Query(const StreamdeskApi& api, MessageLoop& loop, int slot, int number) {
-  auto record = std::make_unique<Record>();
-  if (loop.Invoke([&] { return api.GetDeviceConfig(slot, number, nullptr, record.get()); }) != 1) {
-    throw HostError(ExitCode::kFailure, "the device did not answer query " + std::to_string(number));
-  }
-  return Show(*record);
-}
-
-constexpr NamedQuery kQueries[] = {
-    {"all", kQueryWholeConfiguration,
-     [](const StreamdeskApi& a, MessageLoop& l, int s) {
-       return Query<DeviceConfig, ConfigurationJson>(a, l, s, kQueryWholeConfiguration);
-     }},
-    {"ptz-limits", kQueryPtzLimits,
-     [](const StreamdeskApi& a, MessageLoop& l, int s) { return Query<PtzLimits, LimitsJson>(a, l, s, kQueryPtzLimits); }},
-    {"ptz-location", kQueryPtzLocation,
-     [](const StreamdeskApi& a, MessageLoop& l, int s) {
-       return Query<PtzLocation, LocationJson>(a, l, s, kQueryPtzLocation);
-     }},
-    {"preset-list", kQueryPresetList,
-     [](const StreamdeskApi& a, MessageLoop& l, int s) { return Query<PresetList, PresetsJson>(a, l, s, kQueryPresetList); }},
-};
+constexpr const char kConfigFooter[] =
+    "Records are JSON objects named as the members of the records in include/ (device_config.h,\n"
+    "device_settings.h, config_commands.h). `get` prints every field; lists show only their filled\n"
+    "entries. `set` takes the record from JSON, inline or from --file (\"-\" for standard input):\n"
+    "unknown fields, wrong types and texts too long for their field are refused (exit code 2).\n"
+    "Fields you leave out: for change-configuration, recorder-detection, camera-detection,\n"
+    "recorder-device-channel, cruise, ptz-move-to and device-time dvrhost first reads the record\n"
+    "from the device, so they keep the device's values; the masks, the *_to_send channels and\n"
+    "name_changed are never read and start at 0, so set the ones of the items to send.\n"
+    "For the other commands they are 0, except preset-update (pan, tilt, zoom and focus -1:\n"
+    "unchanged), anchor-update (dwell_time -1: unchanged) and ptz-serial (mode 1).\n"
+    "Example: config set change-configuration\n"
+    "  '{\"masks\": {\"category_mask\": 1, \"general_items\": 1}, \"general\": {\"device_title\": \"Gate\"}}'\n"
+    "The library refuses texts holding '&', '#' or a control character (exit code 1).";
 
 struct ConfigOptions {
   DeviceLogin login;
-  std::string query = "all";
+  std::string name;
+  std::string json;  // the record inline
+  std::string file;  // or a file holding it; "-" standard input
+  // Shortcuts for change-configuration.
   std::string device_title;
   std::vector<std::string> channel_titles;  // "N=TITLE", channel N from 1
-  std::string record_timer;                   // "on", "off" or empty
+  std::string record_timer;                 // "on", "off" or empty
 };
 
-template <std::size_t N>
-void SetText(char (&field)[N], const std::string& text) {
-  if (text.size() >= N) throw HostError(ExitCode::kBadArguments, "\"" + text + "\" is too long");
-  std::memcpy(field, text.c_str(), text.size() + 1);
+// Zero bytes for any record; the records' widest members (addresses, int32)
+// need at most 8-byte alignment.
+class RecordBuffer {
+ public:
+  explicit RecordBuffer(std::size_t size) : storage_((size + sizeof(uint64_t) - 1) / sizeof(uint64_t)) {}
+  void* data() { return storage_.data(); }
+
+ private:
+  std::vector<uint64_t> storage_;
+};
+
+nlohmann::json ParseJson(const std::string& text, const std::string& where) {
+  nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+  if (value.is_discarded()) throw HostError(ExitCode::kBadArguments, where + " is not valid JSON");
+  return value;
+}
+
+// The JSON the command line gives, or null when it gives none.
+nlohmann::json ReadInput(const ConfigOptions& options) {
+  if (!options.json.empty() && !options.file.empty()) {
+    throw HostError(ExitCode::kBadArguments, "give the JSON inline or with --file, not both");
+  }
+  if (!options.json.empty()) return ParseJson(options.json, "the JSON argument");
+  if (options.file.empty()) return nullptr;
+  if (options.file == "-") {
+    return ParseJson(std::string(std::istreambuf_iterator<char>(std::cin), {}), "standard input");
+  }
+  std::ifstream in(options.file, std::ios::binary);
+  if (!in) throw HostError(ExitCode::kBadArguments, "cannot read " + options.file);
+  return ParseJson(std::string(std::istreambuf_iterator<char>(in), {}), options.file);
+}
+
+void Apply(const RecordLayout& layout, const char* defaults, const nlohmann::json& input, void* record) {
+  if (defaults != nullptr) RecordFromJson(layout, nlohmann::json::parse(defaults), record);
+  if (!input.is_null()) RecordFromJson(layout, input, record);
+}
+
+// Refuses input that does not fit the record before any device is asked.
+void Check(const RecordLayout& layout, const nlohmann::json& input) {
+  RecordBuffer scratch(layout.size);
+  Apply(layout, nullptr, input, scratch.data());
+}
+
+// The logged-in device as a query's own target.
+nlohmann::json LoginTarget(const DeviceLogin& login) {
+  return {{"user_name", login.user},
+          {"password", login.Password()},
+          {"address", login.address},
+          {"port_text", std::to_string(login.port)}};
+}
+
+int Get(SingleDevice& device, int number, void* target, void* record) {
+  const StreamdeskApi& api = device.live().api();
+  const int slot = device.monitor().slot();
+  return device.loop().Invoke([&] { return api.GetDeviceConfig(slot, number, target, record); });
+}
+
+ExitCode RunList(const CommandContext& context) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const ConfigQuery& query : ConfigQueries()) {
+    rows.push_back({{"name", query.name}, {"use", "get"}, {"type", query.number},
+                    {"record", query.record->name}, {"what", query.help}});
+  }
+  for (const ConfigCommand& command : ConfigCommands()) {
+    rows.push_back({{"name", command.name}, {"use", "set"}, {"type", command.number},
+                    {"record", command.record == nullptr ? "-" : command.record->name}, {"what", command.help}});
+  }
+  if (context.json) {
+    std::cout << rows.dump(2) << '\n';
+  } else {
+    const std::string columns[] = {"name", "use", "type", "record", "what"};
+    PrintTable(std::cout, columns, rows);
+  }
+  return ExitCode::kOk;
 }
 
 ExitCode RunGet(const CommandContext& context, const ConfigOptions& options) {
-  SingleDevice device(context, options.login);
-  for (const NamedQuery& query : kQueries) {
-    if (options.query != query.name) continue;
-    std::cout << query.read(device.live().api(), device.loop(), device.monitor().slot()).dump(2) << '\n';
-    return ExitCode::kOk;
+  const ConfigQuery* query = FindConfigQuery(options.name);
+  if (query == nullptr) {
+    throw HostError(ExitCode::kBadArguments, "no query named " + options.name + " (dvrhost config list shows them)");
   }
-  throw HostError(ExitCode::kBadArguments, "no query named " + options.query);
+  const nlohmann::json input = ReadInput(options);
+  const RecordLayout* target_layout = query->target == QueryTarget::kRemoteDevice    ? &kRemoteTargetLayout
+                                      : query->target == QueryTarget::kSequenceNumber ? &kSequenceNumberLayout
+                                                                                       : nullptr;
+  if (target_layout == nullptr && !input.is_null()) {
+    throw HostError(ExitCode::kBadArguments, std::string("query ") + query->name + " takes no JSON");
+  }
+  RecordBuffer target(target_layout == nullptr ? 0 : target_layout->size);
+  if (target_layout != nullptr) {
+    if (query->target == QueryTarget::kRemoteDevice) RecordFromJson(*target_layout, LoginTarget(options.login), target.data());
+    Apply(*target_layout, query->target_defaults, input, target.data());
+  }
+
+  SingleDevice device(context, options.login);
+  RecordBuffer record(query->record->size);
+  const int answered = Get(device, query->number, target_layout == nullptr ? nullptr : target.data(), record.data());
+  const nlohmann::json out = RecordToJson(*query->record, record.data());
+  ReleaseRecord(*query->record, record.data());
+  if (answered != 1) {
+    throw HostError(ExitCode::kFailure,
+                    "the device did not answer query " + std::to_string(query->number) + " (" + query->name + ")");
+  }
+  std::cout << JsonText(out) << '\n';
+  return ExitCode::kOk;
 }
 
-ExitCode RunSet(const CommandContext& context, const ConfigOptions& options) {
-  SingleDevice device(context, options.login);
-  const StreamdeskApi& api = device.live().api();
-  const int slot = device.monitor().slot();
-  auto config = std::make_unique<DeviceConfig>();
-  if (device.loop().Invoke([&] { return api.GetDeviceConfig(slot, kQueryWholeConfiguration, nullptr, config.get()); }) != 1) {
-    throw HostError(ExitCode::kFailure, "the configuration could not be read");
-  }
-  config->masks = DeviceConfigMasks{};
+// The shortcut options as change-configuration input.
+nlohmann::json ShortcutInput(const ConfigOptions& options) {
+  int categories = 0;
+  nlohmann::json input = nlohmann::json::object();
   if (!options.device_title.empty()) {
-    config->masks.category_mask |= CONFIG_CATEGORY_GENERAL;
-    config->masks.general_items |= CONFIG_GENERAL_DEVICE_TITLE;
-    SetText(config->general.device_title, options.device_title);
+    categories |= CONFIG_CATEGORY_GENERAL;
+    input["masks"]["general_items"] = CONFIG_GENERAL_DEVICE_TITLE;
+    input["general"]["device_title"] = options.device_title;
   }
-  for (const std::string& text : options.channel_titles) {
-    const std::size_t equals = text.find('=');
-    const int channel = equals == std::string::npos ? 0 : std::atoi(text.substr(0, equals).c_str());
-    if (channel < 1 || channel > DVR_RECORDER_CHANNELS) throw HostError(ExitCode::kBadArguments, "not N=TITLE: " + text);
-    const std::string title = text.substr(equals + 1);
-    config->masks.category_mask |= CONFIG_CATEGORY_RECORDER_CHANNEL_TITLES;
-    config->dvr.camera_channels[channel - 1].item_mask |= DVR_CAMERA_ITEM_TITLE;
-    SetText(config->dvr.camera_channels[channel - 1].title, title);
+  if (!options.channel_titles.empty()) {
+    categories |= CONFIG_CATEGORY_RECORDER_CHANNEL_TITLES;
+    nlohmann::json channels = nlohmann::json::array();
+    for (const std::string& text : options.channel_titles) {
+      const std::size_t equals = text.find('=');
+      const int channel = equals == std::string::npos ? 0 : std::atoi(text.substr(0, equals).c_str());
+      if (channel < 1 || channel > DVR_RECORDER_CHANNELS) throw HostError(ExitCode::kBadArguments, "not N=TITLE: " + text);
+      while (channels.size() < static_cast<std::size_t>(channel)) channels.push_back(nlohmann::json::object());
+      channels[channel - 1] = {{"item_mask", DVR_CAMERA_ITEM_TITLE}, {"title", text.substr(equals + 1)}};
+    }
+    input["dvr"]["camera_channels"] = std::move(channels);
   }
   if (!options.record_timer.empty()) {
-    config->masks.category_mask |= CONFIG_CATEGORY_RECORDER_TIMERS;
-    config->masks.recorder_timer_items |= CONFIG_TIMERS_RECORD_ENABLE;
-    config->dvr.record_timer_enabled = options.record_timer == "on" ? 1 : 0;
+    categories |= CONFIG_CATEGORY_RECORDER_TIMERS;
+    input["masks"]["recorder_timer_items"] = CONFIG_TIMERS_RECORD_ENABLE;
+    input["dvr"]["record_timer_enabled"] = options.record_timer == "on";
   }
-  if (config->masks.category_mask == 0) throw HostError(ExitCode::kBadArguments, "nothing to change");
-  if (device.loop().Invoke([&] { return api.SetDeviceConfig(slot, kCommandChangeConfiguration, config.get()); }) != 1) {
-    throw HostError(ExitCode::kFailure,
-                    "the device refused the change, or it was not sent (texts holding '&', '#' or a control character "
-                    "are refused)");
+  if (categories == 0) return nullptr;
+  input["masks"]["category_mask"] = categories;
+  return input;
+}
+
+ExitCode RunSet(const CommandContext& context, ConfigOptions options) {
+  const nlohmann::json shortcuts = ShortcutInput(options);
+  if (options.name.empty() && !shortcuts.is_null()) options.name = "change-configuration";
+  if (options.name.empty()) throw HostError(ExitCode::kBadArguments, "name a command (dvrhost config list shows them)");
+  const ConfigCommand* command = FindConfigCommand(options.name);
+  if (command == nullptr) {
+    throw HostError(ExitCode::kBadArguments, "no command named " + options.name + " (dvrhost config list shows them)");
   }
-  auto again = std::make_unique<DeviceConfig>();
-  device.loop().Invoke([&] { return api.GetDeviceConfig(slot, kQueryWholeConfiguration, nullptr, again.get()); });
-  std::cout << ConfigurationJson(*again).dump(2) << '\n';
+  if (!shortcuts.is_null() && command->number != 1) {
+    throw HostError(ExitCode::kBadArguments, "--device-title, --channel-title and --record-timer go with change-configuration");
+  }
+  nlohmann::json input = ReadInput(options);
+  if (!shortcuts.is_null()) {
+    if (input.is_null()) input = nlohmann::json::object();
+    if (!input.is_object()) throw HostError(ExitCode::kBadArguments, "the JSON must be an object");
+    input.merge_patch(shortcuts);
+  }
+  if (command->record == nullptr) {
+    if (!input.is_null()) throw HostError(ExitCode::kBadArguments, std::string("command ") + command->name + " takes no JSON");
+  } else {
+    if (input.is_null()) {
+      throw HostError(ExitCode::kBadArguments, std::string("command ") + command->name +
+                                                   " needs its record as JSON (inline, or --file F, - for standard input)");
+    }
+    Check(*command->record, input);
+  }
+
+  SingleDevice device(context, options.login);
+  RecordBuffer record(command->record == nullptr ? 0 : command->record->size);
+  if (command->read_first != 0 && Get(device, command->read_first, nullptr, record.data()) != 1) {
+    throw HostError(ExitCode::kFailure, "the device did not answer query " + std::to_string(command->read_first) +
+                                            ", read before " + command->name);
+  }
+  nlohmann::json out{{"command", command->name}, {"type", command->number}};
+  if (command->record != nullptr) {
+    Apply(*command->record, command->defaults, input, record.data());
+    out["sent"] = RecordToJson(*command->record, record.data());
+  }
+  const StreamdeskApi& api = device.live().api();
+  const int slot = device.monitor().slot();
+  void* sent = command->record == nullptr ? nullptr : record.data();
+  if (device.loop().Invoke([&] { return api.SetDeviceConfig(slot, command->number, sent); }) != 1) {
+    throw HostError(ExitCode::kFailure, std::string("the device refused ") + command->name +
+                                            ", or the library did not send it (texts holding '&', '#' or a "
+                                            "control character are refused)");
+  }
+  std::cout << JsonText(out) << '\n';
   return ExitCode::kOk;
+}
+
+void AddInputOptions(CLI::App& command, ConfigOptions& options, const std::string& what) {
+  command.add_option("json", options.json, what + " as JSON");
+  command.add_option("--file", options.file, "A file holding " + what + " as JSON; - for standard input");
 }
 
 }  // namespace
 
 void AddConfigCommand(CLI::App& app, CommandContext& context) {
-  CLI::App* command = app.add_subcommand("config", "Read a device's configuration as JSON, or change it");
+  CLI::App* command = app.add_subcommand("config", "Every configuration query and command of a device by name, as JSON");
   command->require_subcommand(1);
-  auto options = std::make_shared<ConfigOptions>();
-  CLI::App* get = command->add_subcommand("get", "Print a query's record as JSON");
-  AddLoginOptions(*get, options->login);
-  std::vector<std::string> names;
-  for (const NamedQuery& query : kQueries) names.emplace_back(query.name);
-  get->add_option("--query", options->query, "The query")->check(CLI::IsMember(names))->capture_default_str();
-  get->callback([&context, options] { context.action = [&context, options] { return RunGet(context, *options); }; });
+  command->footer(kConfigFooter);
 
-  CLI::App* set = command->add_subcommand("set", "Change titles or the record timer; prints the configuration after");
+  CLI::App* list = command->add_subcommand("list", "The names of the queries (get) and commands (set), with their types");
+  list->callback([&context] { context.action = [&context] { return RunList(context); }; });
+
+  CLI::App* get = command->add_subcommand("get", "Print a query's record as JSON");
+  auto query = std::make_shared<ConfigOptions>();
+  query->name = "all";
+  AddLoginOptions(*get, query->login);
+  get->add_option("name,--query", query->name, "The query")->capture_default_str();
+  AddInputOptions(*get, *query, "the query's target (search-list, cruise-anchor-order)");
+  get->callback([&context, query] { context.action = [&context, query] { return RunGet(context, *query); }; });
+
+  CLI::App* set = command->add_subcommand("set", "Send a command with its record from JSON; prints the record sent");
+  auto options = std::make_shared<ConfigOptions>();
   AddLoginOptions(*set, options->login);
-  set->add_option("--device-title", options->device_title, "The device's title");
-  set->add_option("--channel-title", options->channel_titles, "A recorder channel's title as N=TITLE (repeatable)");
-  set->add_option("--record-timer", options->record_timer, "The record timer switch")->check(CLI::IsMember({"on", "off"}));
+  set->add_option("name", options->name, "The command");
+  AddInputOptions(*set, *options, "the command's record");
+  set->add_option("--device-title", options->device_title, "Shortcut: the device's title");
+  set->add_option("--channel-title", options->channel_titles, "Shortcut: a recorder channel's title as N=TITLE (repeatable)");
+  set->add_option("--record-timer", options->record_timer, "Shortcut: the record timer switch")->check(CLI::IsMember({"on", "off"}));
   set->callback([&context, options] { context.action = [&context, options] { return RunSet(context, *options); }; });
 }
 

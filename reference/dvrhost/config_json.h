@@ -1,17 +1,14 @@
-// Configuration records as JSON, for the output of the commands.
+// PTZ records as JSON, for the output of the ptz command and the demo.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include "config_commands.h"
-#include "device_config.h"
 
 namespace dvr::host {
 
 nlohmann::json LocationJson(const PtzLocation& location);
-nlohmann::json LimitsJson(const PtzLimits& limits);
+// The presets of a preset-list query: number and name of each named entry.
 nlohmann::json PresetsJson(const PresetList& presets);
-// The device's identity, titles and timer switches of a whole configuration.
-nlohmann::json ConfigurationJson(const DeviceConfig& config);
 
 }  // namespace dvr::host
