@@ -3,7 +3,6 @@
 // by name (the decorated ones by their mangled names), the test playback
 // engine, and the real libKeepbook.so on a database made from the schema,
 // read back through the sqlcipher program and Keepbook's own cursor.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "tests/database/system/keepbook_host.h"
 #include "tests/database/system/sql_client.h"
 #include "tests/support/loaded_module.h"
+#include "tests/support/rewindle_module.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_capturist.h"
 #include "tests/support/test_host_window.h"
@@ -27,43 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The exports a host of these tests needs, found by name.
-struct RewindleExports {
-  decltype(&::PlaybackDllInitail) initialize = nullptr;
-  decltype(&::PlaybackDllClose) close = nullptr;
-  decltype(&::RegMsgHwnd) register_window = nullptr;
-  decltype(&::PlaybackInitial) allocate = nullptr;
-  decltype(&::PlaybackStart) start = nullptr;
-  decltype(&::PlaybackStop) stop = nullptr;
-  decltype(&::PlaybackHandleError) handle_error = nullptr;
-  int (*play_next)(int, int, int*) = nullptr;
-  int (*raw_image)(unsigned char, long, long) = nullptr;
-  int (*call_error)(long, long, long, long) = nullptr;
-  int (*marker_function)() = nullptr;
-  const int* marker_value = nullptr;
-};
-
 class RewindleHostTest : public testing::Test {
  protected:
   void SetUp() override {
-    fs::copy_file(REWINDLE_TEST_LIBRARY_PATH, install_.File("libRewindle.so"));
-    fs::copy_file(REWINDLE_TEST_CAPTURIST_PATH, install_.File(CAPTURIST_FILE_NAME));
-    // Kept mapped after dlclose, as the test's other loads are: the library's
-    // trace channel lives for the process.
-    rewindle_ = dlopen(install_.File("libRewindle.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    ASSERT_NE(rewindle_, nullptr) << dlerror();
-    Find(&exports_.initialize, "PlaybackDllInitail");
-    Find(&exports_.close, "PlaybackDllClose");
-    Find(&exports_.register_window, "RegMsgHwnd");
-    Find(&exports_.allocate, "PlaybackInitial");
-    Find(&exports_.start, "PlaybackStart");
-    Find(&exports_.stop, "PlaybackStop");
-    Find(&exports_.handle_error, "PlaybackHandleError");
-    Find(&exports_.play_next, "_Z16PlaybackPlayNextiiPi");
-    Find(&exports_.raw_image, "_Z17KMXPB_GetRawImagehll");
-    Find(&exports_.call_error, "_Z18KMXPB_GetCallErrorllll");
-    Find(&exports_.marker_function, "_Z10fnRewindlev");
-    Find(&exports_.marker_value, "nRewindle");
+    rewindle_ = std::make_unique<RewindleModule>(REWINDLE_TEST_LIBRARY_PATH, REWINDLE_TEST_CAPTURIST_PATH);
+    exports_ = rewindle_->exports();
 
     ASSERT_TRUE(keepbook_.ok()) << keepbook_.error();
     ASSERT_NE(keepbook_module_.handle(), nullptr) << keepbook_module_.error();
@@ -77,13 +45,6 @@ class RewindleHostTest : public testing::Test {
   void TearDown() override {
     if (started_) exports_.close();
     keepbook_->DBDllClose();
-    if (rewindle_ != nullptr) dlclose(rewindle_);
-  }
-
-  template <typename Pointer>
-  void Find(Pointer* target, const char* name) {
-    *target = reinterpret_cast<Pointer>(dlsym(rewindle_, name));
-    ASSERT_NE(*target, nullptr) << name;
   }
 
   // A channel of kind over paths (written as recordings unless missing).
@@ -118,10 +79,9 @@ class RewindleHostTest : public testing::Test {
                             {std::to_string(id), path}));
   }
 
-  TemporaryFolder install_;
   TemporaryFolder data_;
   const std::string database_path_ = data_.File("DvrData.mdb");
-  void* rewindle_ = nullptr;
+  std::unique_ptr<RewindleModule> rewindle_;
   RewindleExports exports_;
   KeepbookHost keepbook_{KeepbookLibraryPath()};
   LoadedModule keepbook_module_{KeepbookLibraryPath()};
@@ -172,7 +132,7 @@ TEST_F(RewindleHostTest, BrokenFileOfADownloadMarksItsDownloadLogRow) {
 }
 
 TEST_F(RewindleHostTest, TheCompanionBesideTheLibraryNamesTheFileBeingRecorded) {
-  LoadedModule companion(install_.File(CAPTURIST_FILE_NAME));
+  LoadedModule companion(rewindle_->InstalledFile(CAPTURIST_FILE_NAME));
   ASSERT_NE(companion.handle(), nullptr) << companion.error();
   const auto set_file_name = companion.FindFunction<decltype(&TestCapturist_SetFileName)>("TestCapturist_SetFileName");
   ASSERT_NE(set_file_name, nullptr);

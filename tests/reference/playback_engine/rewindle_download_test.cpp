@@ -16,7 +16,7 @@
 #include "reference/playback_engine/download_source.h"
 #include "reference/playback_engine/reference_playback_engine.h"
 #include "rewindle.h"
-#include "tests/support/loaded_module.h"
+#include "tests/support/rewindle_module.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_host_window.h"
 
@@ -25,28 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RewindleExports {
-  decltype(&::PlaybackDllInitail) initialize = nullptr;
-  decltype(&::PlaybackDllClose) close = nullptr;
-  decltype(&::PlaybackDLStart) start_download = nullptr;
-  decltype(&::PlaybackGetDownloadInfo) download_info = nullptr;
-  decltype(&::PlaybackIsFileInDL) is_file_in_download = nullptr;
-  decltype(&::PlaybackStop) stop = nullptr;
-};
-
 class RewindleDownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::copy_file(DVR_TEST_REWINDLE_PATH, install_.File("libRewindle.so"));
-    fs::copy_file(DVR_TEST_REFERENCE_CAPTURIST_PATH, install_.File("libCapturist.so"));
-    rewindle_ = std::make_unique<LoadedModule>(install_.File("libRewindle.so"));
-    ASSERT_NE(rewindle_->handle(), nullptr) << rewindle_->error();
-    rewindle_->Require(&exports_.initialize, "PlaybackDllInitail");
-    rewindle_->Require(&exports_.close, "PlaybackDllClose");
-    rewindle_->Require(&exports_.start_download, "PlaybackDLStart");
-    rewindle_->Require(&exports_.download_info, "PlaybackGetDownloadInfo");
-    rewindle_->Require(&exports_.is_file_in_download, "PlaybackIsFileInDL");
-    rewindle_->Require(&exports_.stop, "PlaybackStop");
+    rewindle_ = std::make_unique<RewindleModule>(DVR_TEST_REWINDLE_PATH, DVR_TEST_REFERENCE_CAPTURIST_PATH);
+    exports_ = rewindle_->exports();
     engine_ = ReferencePlaybackEngine_Create();
     ASSERT_NE(engine_, nullptr);
     ASSERT_EQ(exports_.initialize(nullptr, engine_), 1);
@@ -82,10 +65,9 @@ class RewindleDownloadTest : public ::testing::Test {
     return options;
   }
 
-  TemporaryFolder install_;
   TemporaryFolder folder_;
   const std::string destination_ = folder_.File("clip.kmx");
-  std::unique_ptr<LoadedModule> rewindle_;
+  std::unique_ptr<RewindleModule> rewindle_;
   RewindleExports exports_;
   PlaybackEngine* engine_ = nullptr;
   bool started_ = false;

@@ -4,7 +4,6 @@
 // the pictures in order with their times, moves on to the next file at the
 // end of one, rewinds back into the previous one, steps single frames and
 // plays a time range.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,9 +21,10 @@
 #include "rewindle.h"
 #include "tests/database/fixture/database_fixture.h"
 #include "tests/reference/recording_support/recording_support.h"
-#include "tests/support/loaded_module.h"
 #include "tests/support/gate.h"
+#include "tests/support/loaded_module.h"
 #include "tests/support/make_system_time.h"
+#include "tests/support/rewindle_module.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_host_window.h"
 
@@ -34,23 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kPlaybackMessage = REWINDLE_MSG_PLAYBACK;
-
-struct RewindleExports {
-  decltype(&::PlaybackDllInitail) initialize = nullptr;
-  decltype(&::PlaybackDllClose) close = nullptr;
-  decltype(&::RegMsgHwnd) register_window = nullptr;
-  decltype(&::PlaybackSetCallback) set_callback = nullptr;
-  decltype(&::PlaybackSetPlayCallback) set_play_callback = nullptr;
-  decltype(&::PlaybackInitial) allocate = nullptr;
-  decltype(&::PlaybackStart) start = nullptr;
-  decltype(&::PlaybackPlay) play = nullptr;
-  decltype(&::PlaybackPause) pause = nullptr;
-  decltype(&::PlaybackFast) fast = nullptr;
-  decltype(&::PlaybackRewind) rewind = nullptr;
-  decltype(&::PlaybackStop) stop = nullptr;
-  decltype(&::PlaybackGetStatus) get_status = nullptr;
-  decltype(&::PlaybackHandleError) handle_error = nullptr;
-};
 
 // What the host's callbacks saw: the bar of every picture, and the file and
 // picture time of every status change.
@@ -101,24 +84,8 @@ class RewindlePlaybackTest : public ::testing::Test {
       View().statuses.clear();
       View().gate = nullptr;
     }
-    fs::copy_file(DVR_TEST_REWINDLE_PATH, install_.File("libRewindle.so"));
-    fs::copy_file(DVR_TEST_REFERENCE_CAPTURIST_PATH, install_.File("libCapturist.so"));
-    rewindle_ = dlopen(install_.File("libRewindle.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    ASSERT_NE(rewindle_, nullptr) << dlerror();
-    Find(&exports_.initialize, "PlaybackDllInitail");
-    Find(&exports_.close, "PlaybackDllClose");
-    Find(&exports_.register_window, "RegMsgHwnd");
-    Find(&exports_.set_callback, "PlaybackSetCallback");
-    Find(&exports_.set_play_callback, "PlaybackSetPlayCallback");
-    Find(&exports_.allocate, "PlaybackInitial");
-    Find(&exports_.start, "PlaybackStart");
-    Find(&exports_.play, "PlaybackPlay");
-    Find(&exports_.pause, "PlaybackPause");
-    Find(&exports_.fast, "PlaybackFast");
-    Find(&exports_.rewind, "PlaybackRewind");
-    Find(&exports_.stop, "PlaybackStop");
-    Find(&exports_.get_status, "PlaybackGetStatus");
-    Find(&exports_.handle_error, "PlaybackHandleError");
+    rewindle_ = std::make_unique<RewindleModule>(DVR_TEST_REWINDLE_PATH, DVR_TEST_REFERENCE_CAPTURIST_PATH);
+    exports_ = rewindle_->exports();
     engine_ = ReferencePlaybackEngine_Create();
     ASSERT_NE(engine_, nullptr);
     ASSERT_EQ(exports_.initialize(DatabaseModule(), engine_), 1);
@@ -133,17 +100,10 @@ class RewindlePlaybackTest : public ::testing::Test {
   void TearDown() override {
     if (started_) exports_.close();
     ReferencePlaybackEngine_Destroy(engine_);
-    if (rewindle_ != nullptr) dlclose(rewindle_);
   }
 
   // The Keepbook module handed to the library; none unless a test has one.
   virtual void* DatabaseModule() { return nullptr; }
-
-  template <typename Function>
-  void Find(Function* target, const char* name) {
-    *target = reinterpret_cast<Function>(dlsym(rewindle_, name));
-    ASSERT_NE(*target, nullptr) << name;
-  }
 
   // A channel of kind 1 that lists paths (written already).
   int AddChannelOf(const std::vector<std::string>& paths) {
@@ -219,10 +179,9 @@ class RewindlePlaybackTest : public ::testing::Test {
   int64_t Second(int n) const { return kmx::MillisecondsOf(start_) + int64_t{n} * 1000; }
 
   static constexpr int kRate = 10;
-  TemporaryFolder install_;
   TemporaryFolder data_;
   TestHostWindow window_;
-  void* rewindle_ = nullptr;
+  std::unique_ptr<RewindleModule> rewindle_;
   RewindleExports exports_;
   PlaybackEngine* engine_ = nullptr;
   PlaybackChannel* channel_record_ = nullptr;
