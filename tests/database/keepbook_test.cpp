@@ -5,6 +5,8 @@
 #include <ctime>
 #include <optional>
 
+#include "tests/support/real_time_seconds.h"
+
 namespace dvr::test {
 
 void KeepbookTest::SetUp() {
@@ -22,7 +24,7 @@ std::string TimeText(const SYSTEMTIME& time) {
 }
 
 std::string LocalTimeText(int offset_seconds) {
-  const std::time_t now = std::time(nullptr) + offset_seconds;
+  const std::time_t now = RealTimeSeconds() + offset_seconds;
   std::tm local{};
   localtime_r(&now, &local);
   return TimeText(

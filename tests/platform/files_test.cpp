@@ -105,9 +105,11 @@ TEST_F(FilesTest, CreationTimeOfANewFileIsNow) {
   const std::time_t after = std::time(nullptr);
   std::time_t created = 0;
   ASSERT_TRUE(FileCreationTime(path.c_str(), &created));
-  // File systems keep coarser or finer times than time(); allow a second.
-  EXPECT_GE(created, before - 1);
-  EXPECT_LE(created, after + 1);
+  // File times need not come from the clock time() reads: file systems keep
+  // coarser or finer times, and a file server's clock may run a little ahead
+  // of ours.
+  EXPECT_GE(created, before - 2);
+  EXPECT_LE(created, after + 2);
   EXPECT_FALSE(FileCreationTime(folder_.File("missing").c_str(), &created));
 }
 

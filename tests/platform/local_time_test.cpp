@@ -4,11 +4,13 @@
 
 #include <ctime>
 
+#include "tests/support/real_time_seconds.h"
 #include "tests/support/scoped_environment.h"
 
 namespace platform {
 namespace {
 
+using dvr::test::RealTimeSeconds;
 using dvr::test::ScopedTimeZone;
 
 bool Matches(const SYSTEMTIME& time, const tm& expected) {
@@ -42,12 +44,6 @@ TEST(LocalTime, FieldsInAKnownZone) {
   EXPECT_EQ(converted.wHour, 3);
   EXPECT_EQ(converted.wMinute, 43);
   EXPECT_EQ(converted.wSecond, 45);
-}
-
-std::time_t RealTimeSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return now.tv_sec;
 }
 
 // The current time agrees with the C library's view of the second it was
