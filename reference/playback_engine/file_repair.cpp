@@ -36,11 +36,9 @@ void RemovePair(const std::string& path) {
 
 }  // namespace
 
-std::string RepairStatusText(int percent, bool failed) {
-  char text[64];
-  std::snprintf(text, sizeof text, "Status=%s\nRepair.Percent=%d\n", failed ? "error" : "normal", percent);
-  return text;
-}
+std::string RepairProgressText(int percent) { return "Status=normal\nRepair.Percent=" + std::to_string(percent) + "\n"; }
+
+std::string RepairFailedText() { return "Status=error\nRepair.Percent=" + std::to_string(kFullPercent) + "\n"; }
 
 bool RepairRecording(const std::string& path, const RepairProgress& progress) {
   kmx::FileByteSource source;

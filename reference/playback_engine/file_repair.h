@@ -16,7 +16,11 @@ using RepairProgress = std::function<void(int percent)>;
 // cannot be written.
 bool RepairRecording(const std::string& path, const RepairProgress& progress);
 
-// The status text of a repair at percent; failed marks the end of one that failed.
-std::string RepairStatusText(int percent, bool failed);
+// The status text of a repair that has reached percent.
+std::string RepairProgressText(int percent);
+// The status text that ends a repair that failed: an error at 100 percent,
+// so that the host, which hears of a change of the percent only, always
+// learns that the repair is over.
+std::string RepairFailedText();
 
 }  // namespace dvr::engine

@@ -237,8 +237,7 @@ constexpr PlaybackEngineOps kOperations = {
     ControlDownload,   StopDownload, Hold,      HoldDownload,   DisplayDownload,
 };
 
-void ReportRepair(const PlaybackEntryPoints& entry_points, int percent, bool failed) {
-  const std::string text = RepairStatusText(percent, failed);
+void ReportRepair(const PlaybackEntryPoints& entry_points, const std::string& text) {
   entry_points.KMXPB_GetCallError(kRepairSource, kEventRepairStatus, reinterpret_cast<long>(text.c_str()), 0);
 }
 
@@ -282,16 +281,14 @@ DVR_EXPORT int ReferencePlaybackEngine_Repair(PlaybackEngine* base, const char* 
     if (engine->repair.joinable()) engine->repair.join();
     engine->repairing.store(true);
     engine->repair = std::thread([engine, entry_points = engine->entry_points, file = std::string(path)] {
-      int last = 0;
       bool repaired = false;
       try {
         repaired = dvr::engine::RepairRecording(file, [&](int percent) {
-          last = percent;
-          dvr::engine::ReportRepair(entry_points, percent, false);
+          dvr::engine::ReportRepair(entry_points, dvr::engine::RepairProgressText(percent));
         });
       } catch (...) {
       }
-      if (!repaired) dvr::engine::ReportRepair(entry_points, last, true);
+      if (!repaired) dvr::engine::ReportRepair(entry_points, dvr::engine::RepairFailedText());
       engine->repairing.store(false);
     });
     return 1;

@@ -20,7 +20,8 @@ void ReferencePlaybackEngine_Destroy(PlaybackEngine* engine);
  * frames are copied into a fresh recording and index that replace it. The
  * progress arrives through KMXPB_GetCallError(18, 6, text) as status texts
  * "Status=normal\nRepair.Percent=<n>\n", ending with 100, or with
- * "Status=error\n..." when nothing could be saved. 1 = started, 0 = another
+ * "Status=error\nRepair.Percent=100\n" when nothing could be saved (the
+ * file is then left as it was). 1 = started, 0 = another
  * repair is running, no entry points are registered or path is null. The file
  * must not be open on a channel meanwhile. */
 int ReferencePlaybackEngine_Repair(PlaybackEngine* engine, const char* path);

@@ -565,6 +565,7 @@ TEST_F(PlaybackEngineTest, RepairOfAFileWithoutFramesReportsAnError) {
   }));
   int32_t percent = -1;
   EXPECT_EQ(ParseStatusText(listener_.Events().back().text.c_str(), '\n', StatusTextMode::Repair, &percent), 2);
+  EXPECT_EQ(percent, 100);  // the repair is over
   EXPECT_EQ(ReadFile(recording_.path), std::string(5000, '\0'));
   EXPECT_EQ(ReferencePlaybackEngine_Repair(engine_, nullptr), 0);
 }
