@@ -14,6 +14,11 @@
 #
 # Included from the top-level list after every folder, so each target below
 # exists when it is built at all (the reference side may be switched off).
+#
+# The libraries' folder is lib/ under every prefix, also /usr (where Debian's
+# default would be lib/<multiarch>): the installed dvrhost looks for them in
+# ../lib beside its bin/ folder.
+set(CMAKE_INSTALL_LIBDIR lib)
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -29,18 +34,19 @@ install(FILES ${CMAKE_BINARY_DIR}/database/${DVR_SHIPPED_DATABASE_NAME} ${PROJEC
         DESTINATION ${DVR_INSTALL_DATADIR})
 
 # The reference host side, by target name: each piece is installed once it
-# is part of the build, a library with the header its host includes.
+# is part of the build, a library with the headers its host includes (the
+# playback engine's host fills a DownloadSource to download a recording).
 set(dvr_reference_libraries
   Capturist:reference/capturist/capturist_control.h
   DvrLiveEngine:reference/live_engine/reference_live_engine.h
-  ReferencePlaybackEngine:reference/playback_engine/reference_playback_engine.h)
+  ReferencePlaybackEngine:reference/playback_engine/reference_playback_engine.h:reference/playback_engine/download_source.h)
 foreach(piece IN LISTS dvr_reference_libraries)
   string(REPLACE ":" ";" piece "${piece}")
-  list(GET piece 0 target)
-  list(GET piece 1 header)
+  list(POP_FRONT piece target)
   if(TARGET ${target})
     install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-    install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${DVR_INSTALL_INCLUDEDIR})
+    list(TRANSFORM piece PREPEND ${PROJECT_SOURCE_DIR}/)
+    install(FILES ${piece} DESTINATION ${DVR_INSTALL_INCLUDEDIR})
   endif()
 endforeach()
 foreach(target IN ITEMS dvrhost dvr-devsim)
@@ -80,22 +86,30 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/cmake/DvrViewerConfigVersio
 install(FILES ${CMAKE_BINARY_DIR}/cmake/DvrViewerConfig.cmake ${CMAKE_BINARY_DIR}/cmake/DvrViewerConfigVersion.cmake
         DESTINATION ${DVR_INSTALL_CMAKEDIR})
 
-# `cpack -G DEB` in the build folder makes dvr-viewer_<version>_<arch>.deb.
+# `cpack -G DEB` in the build folder makes dvr-viewer_<version>_<arch>.deb of
+# what the build made, as `cmake --install` installs it: neither builds
+# anything first (the package's test runs cpack beside the other tests), so
+# build before packaging. The programs and libraries are stripped;
+# dpkg-shlibdeps (package dpkg-dev, part of build-essential) writes Depends
+# from the libraries they link.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME dvr-viewer)
 set(CPACK_PACKAGE_VENDOR "DVR viewer back end")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Back end of a viewer for networked video recorders and PTZ cameras, with reference engines and the sample host dvrhost")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Back end of a viewer for networked video recorders and IP/PTZ cameras")
+set(CPACK_PACKAGE_DESCRIPTION [[
+Three shared libraries that a desktop viewer loads with dlopen: libStreamdesk
+(live view and device control), libRewindle (playback and download of
+recordings) and libKeepbook (the local encrypted database), with their C
+headers, pkg-config files and a CMake package. With them come the reference
+host side: live and playback engines on FFmpeg, the companion recording
+library libCapturist, the device simulator dvr-devsim and the sample host
+dvrhost, whose demo runs the whole system against simulated devices.]])
 set(CPACK_PACKAGE_INSTALL_DIRECTORY dvr-viewer)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "DVR viewer back end developers <dvr-viewer@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-find_program(DVR_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(DVR_DPKG_SHLIBDEPS)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libsodium23, libssl3, libasound2, libavformat59, libavcodec59, libavutil57, libswscale6, libcurl4, libmicrohttpd12, libturbojpeg0, libcairo2")
-endif()
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

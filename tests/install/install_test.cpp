@@ -4,9 +4,11 @@
 // database from there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/command_output.h"
 #include "tests/support/scoped_environment.h"
@@ -113,6 +115,38 @@ TEST_F(InstalledTree, PkgConfigHostLoadsKeepbookAndOpensTheShippedDatabase) {
   EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_NE(run.output.find("rows="), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("rows=-1"), std::string::npos) << run.output;
+}
+
+// Each installed header compiles on its own, as C and as C++, with only the
+// flags pkg-config reports: whatever it includes is installed too.
+TEST_F(InstalledTree, EveryInstalledHeaderCompilesAlone) {
+  struct Language {
+    const char* name;
+    std::string compiler;  // reads the source from standard input
+  };
+  const Language languages[] = {
+      {"C", ShellQuote(DVR_TEST_C_COMPILER) + " -x c -std=c99 -pedantic"},
+      {"C++", ShellQuote(DVR_TEST_CXX_COMPILER) + " -x c++ -std=c++20 -pedantic"},
+  };
+  const std::string flags = PkgConfigValue("--cflags dvr-viewer");
+  std::vector<std::string> headers;
+  for (const fs::directory_entry& entry : fs::directory_iterator(PkgConfigValue("--variable=includedir dvr-viewer"))) {
+    if (entry.path().extension() == ".h") headers.push_back(entry.path().filename().string());
+  }
+  EXPECT_NE(std::find(headers.begin(), headers.end(), "keepbook.h"), headers.end());
+#if DVR_TEST_REFERENCE_ENGINES
+  // The playback engine's host fills a DownloadSource to download a recording.
+  EXPECT_NE(std::find(headers.begin(), headers.end(), "download_source.h"), headers.end());
+#endif
+  for (const std::string& header : headers) {
+    for (const Language& language : languages) {
+      SCOPED_TRACE(header + " as " + language.name);
+      const CommandOutput compile =
+          RunCommand("printf '#include \"%s\"\\n' " + ShellQuote(header) + " | " + language.compiler +
+                     " -Wall -Wextra -Werror -fsyntax-only " + flags + " - 2>&1");
+      EXPECT_EQ(compile.exit_status, 0) << compile.output;
+    }
+  }
 }
 
 #if DVR_TEST_REFERENCE_ENGINES
