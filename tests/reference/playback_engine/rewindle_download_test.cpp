@@ -5,10 +5,8 @@
 // pictures and play status while it arrives.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "reference/playback_engine/download_source.h"
 #include "reference/playback_engine/reference_playback_engine.h"
 #include "rewindle.h"
+#include "tests/reference/playback_engine/rewindle_host.h"
 #include "tests/support/rewindle_module.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_host_window.h"
@@ -27,38 +26,6 @@ namespace dvr::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What the host's callbacks saw of the download channel: the title of every
-// picture, and the name of every play status.
-struct HostView {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<std::string> picture_titles;
-  std::vector<std::string> status_names;
-};
-
-HostView& View() {
-  static HostView view;
-  return view;
-}
-
-void OnFrame(uintptr_t, const void* address) {
-  FrameRecord record;
-  std::memcpy(&record, address, sizeof record);
-  {
-    std::lock_guard lock(View().mutex);
-    View().picture_titles.emplace_back(record.name);
-  }
-  View().changed.notify_all();
-}
-
-void OnStatus(uintptr_t, int32_t channel, int32_t code, const void* address) {
-  if (channel != REWINDLE_DOWNLOAD_CHANNEL || code == REWINDLE_STATUS_OPEN_FAILED) return;
-  PlayInfo info;
-  std::memcpy(&info, address, sizeof info);
-  std::lock_guard lock(View().mutex);
-  if (View().status_names.empty() || View().status_names.back() != info.name) View().status_names.emplace_back(info.name);
-}
 
 class RewindleDownloadTest : public ::testing::Test {
  protected:
@@ -69,15 +36,7 @@ class RewindleDownloadTest : public ::testing::Test {
     ASSERT_NE(engine_, nullptr);
     ASSERT_EQ(exports_.initialize(nullptr, engine_), 1);
     started_ = true;
-    {
-      std::lock_guard lock(View().mutex);
-      View().picture_titles.clear();
-      View().status_names.clear();
-    }
-    const DvrFrameCallbackPair frames{OnFrame, 0};
-    const DvrPlayStatusCallbackPair statuses{OnStatus, 0};
-    exports_.set_callback(&frames);
-    exports_.set_play_callback(&statuses);
+    host_.RegisterCallbacks();
   }
 
   void TearDown() override {
@@ -109,33 +68,14 @@ class RewindleDownloadTest : public ::testing::Test {
     return options;
   }
 
-  // The host's message loop: answers every engine event with
-  // PlaybackHandleError until the library posts wparam for the channel.
-  bool RunUntil(uintptr_t wparam, int channel) {
-    for (int turn = 0; turn < 400; ++turn) {
-      const std::vector<PostedMessage> messages = window_.Messages(REWINDLE_MSG_PLAYBACK);
-      for (std::size_t i = answered_; i < messages.size(); ++i) {
-        if (messages[i].wparam != REWINDLE_PLAYBACK_ENGINE_EVENT) continue;
-        exports_.handle_error(static_cast<unsigned char>(messages[i].lparam >> 16),
-                              static_cast<unsigned int>(messages[i].lparam & 0xFFFF));
-      }
-      answered_ = messages.size();
-      for (const PostedMessage& message : messages) {
-        if (message.wparam == wparam && message.lparam == channel) return true;
-      }
-      window_.WaitFor(REWINDLE_MSG_PLAYBACK, kAnyWparam, std::chrono::milliseconds(50),
-                      static_cast<int>(messages.size()) + 1);
-    }
-    return false;
-  }
-
-  std::vector<std::string> PictureTitles() {
-    std::lock_guard lock(View().mutex);
-    return View().picture_titles;
-  }
+  // The names the play status of the download channel gave, each change once.
   std::vector<std::string> StatusNames() {
-    std::lock_guard lock(View().mutex);
-    return View().status_names;
+    std::vector<std::string> names;
+    for (const HostStatus& status : host_.Statuses()) {
+      if (status.channel != REWINDLE_DOWNLOAD_CHANNEL || status.code == REWINDLE_STATUS_OPEN_FAILED) continue;
+      if (names.empty() || names.back() != status.name) names.push_back(status.name);
+    }
+    return names;
   }
 
   // Frees the copies the library posted for download_first and download_switch_file.
@@ -148,12 +88,13 @@ class RewindleDownloadTest : public ::testing::Test {
 
   TemporaryFolder folder_;
   const std::string destination_ = folder_.File("clip.kmx");
-  std::size_t answered_ = 0;
+
   std::unique_ptr<RewindleModule> rewindle_;
   RewindleExports exports_;
   PlaybackEngine* engine_ = nullptr;
   bool started_ = false;
   TestHostWindow window_;
+  RewindleHost host_{exports_, window_};
   devsim::Simulator simulator_;
   devsim::SimulatedDevice& recorder_ = simulator_.AddRecorder(RecorderOptions());
 };
@@ -209,24 +150,21 @@ TEST_F(RewindleDownloadTest, ARecordingTheDeviceLacksPostsNoRecordData) {
 TEST_F(RewindleDownloadTest, TheHostSeesTheDownloadAsItArrivesAndHiddenStillHearsOfItsPieces) {
   const DownloadRequest request = Request(2);
   ASSERT_EQ(exports_.start_download(window_.handle(), &request, 0, 100), 1);
-  {
-    std::unique_lock lock(View().mutex);
-    ASSERT_TRUE(View().changed.wait_for(lock, std::chrono::seconds(10), [] { return View().picture_titles.size() >= 5; }));
-  }
+  ASSERT_TRUE(host_.WaitForFrames(5));
   // Hidden, the channel's pictures no longer reach the host, but its play
   // status still names each piece.
   exports_.switch_display(0, 1, REWINDLE_DOWNLOAD_CHANNEL, 0);
-  const std::size_t shown = PictureTitles().size();
-  ASSERT_TRUE(RunUntil(REWINDLE_PLAYBACK_AT_END, REWINDLE_DOWNLOAD_CHANNEL));
+  const std::size_t shown = host_.Frames().size();
+  ASSERT_TRUE(host_.RunUntil(REWINDLE_PLAYBACK_AT_END, REWINDLE_DOWNLOAD_CHANNEL));
   unsigned char state = 0;
   unsigned char saved = 0;
   unsigned char step = 0;
   exports_.get_status(REWINDLE_DOWNLOAD_CHANNEL, &state, &saved, &step);
   EXPECT_EQ(state, REWINDLE_STATE_AT_END);
 
-  const std::vector<std::string> titles = PictureTitles();
-  EXPECT_LE(titles.size(), shown + 1);  // one may have been on its way
-  for (const std::string& title : titles) EXPECT_EQ(title, "Download");
+  const std::vector<HostFrame> frames = host_.Frames();
+  EXPECT_LE(frames.size(), shown + 1);  // one may have been on its way
+  for (const HostFrame& frame : frames) EXPECT_EQ(frame.title, "Download");
   EXPECT_EQ(StatusNames(), (std::vector<std::string>{destination_, folder_.File("clip_1.kmx")}));
   DownloadInfo last{};
   ASSERT_EQ(exports_.download_info(&last), 1);

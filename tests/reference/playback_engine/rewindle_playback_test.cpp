@@ -7,10 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "reference/playback_engine/reference_playback_engine.h"
 #include "rewindle.h"
 #include "tests/database/fixture/database_fixture.h"
+#include "tests/reference/playback_engine/rewindle_host.h"
 #include "tests/reference/recording_support/recording_support.h"
 #include "tests/support/gate.h"
 #include "tests/support/loaded_module.h"
@@ -33,67 +32,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kPlaybackMessage = REWINDLE_MSG_PLAYBACK;
-
-// What the host's callbacks saw: the bar of every picture, and the file and
-// picture time of every status change.
-struct HostView {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<int> bars;
-  std::vector<std::pair<std::string, int64_t>> statuses;
-  Gate* gate = nullptr;
-  int pass = 0;
-};
-
-HostView& View() {
-  static HostView view;
-  return view;
-}
-
-void OnFrame(uintptr_t, const void* address) {
-  FrameRecord record;
-  std::memcpy(&record, address, sizeof record);
-  Gate* gate = nullptr;
-  {
-    std::lock_guard lock(View().mutex);
-    View().bars.push_back(record.pixels != nullptr ? FindBar(record.pixels, record.width, record.height) : -1);
-    if (static_cast<int>(View().bars.size()) > View().pass) gate = View().gate;
-  }
-  View().changed.notify_all();
-  if (gate != nullptr) gate->Pass();
-}
-
-void OnStatus(uintptr_t, int32_t, int32_t code, const void* address) {
-  if (code != REWINDLE_STATUS_CHANGED) return;
-  PlayInfo info;
-  std::memcpy(&info, address, sizeof info);
-  std::lock_guard lock(View().mutex);
-  // A status comes when the second changes: the time counts to the second.
-  SYSTEMTIME second = info.picture_time;
-  second.wMilliseconds = 0;
-  View().statuses.emplace_back(fs::path(info.name).filename().string(), kmx::MillisecondsOf(second));
-}
-
 class RewindlePlaybackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    {
-      std::lock_guard lock(View().mutex);
-      View().bars.clear();
-      View().statuses.clear();
-      View().gate = nullptr;
-    }
     rewindle_ = std::make_unique<RewindleModule>(DVR_TEST_REWINDLE_PATH, DVR_TEST_REFERENCE_CAPTURIST_PATH);
     exports_ = rewindle_->exports();
+    host_ = std::make_unique<RewindleHost>(exports_, window_);
     engine_ = ReferencePlaybackEngine_Create();
     ASSERT_NE(engine_, nullptr);
     ASSERT_EQ(exports_.initialize(DatabaseModule(), engine_), 1);
     exports_.register_window(window_.handle());
-    const DvrFrameCallbackPair frames{OnFrame, 0};
-    const DvrPlayStatusCallbackPair statuses{OnStatus, 0};
-    exports_.set_callback(&frames);
-    exports_.set_play_callback(&statuses);
+    host_->RegisterCallbacks();
     started_ = true;
   }
 
@@ -134,27 +83,7 @@ class RewindlePlaybackTest : public ::testing::Test {
     return AddChannelOf(paths);
   }
 
-  // The host's message loop: answers every engine event with
-  // PlaybackHandleError until the library posts wparam for the channel.
-  bool RunUntil(uintptr_t wparam, int channel, int count = 1) {
-    for (int turn = 0; turn < 400; ++turn) {
-      const std::vector<PostedMessage> messages = window_.Messages(kPlaybackMessage);
-      int seen = 0;
-      for (std::size_t i = 0; i < messages.size(); ++i) {
-        const PostedMessage& message = messages[i];
-        if (message.wparam == REWINDLE_PLAYBACK_ENGINE_EVENT && i >= answered_) {
-          answered_ = i + 1;
-          exports_.handle_error(static_cast<unsigned char>(message.lparam >> 16),
-                                static_cast<unsigned int>(message.lparam & 0xFFFF));
-        }
-        if (message.wparam == wparam && message.lparam == channel) ++seen;
-      }
-      if (seen >= count) return true;
-      window_.WaitFor(kPlaybackMessage, kAnyWparam, std::chrono::milliseconds(50),
-                      static_cast<int>(messages.size()) + 1);
-    }
-    return false;
-  }
+  bool RunUntil(uintptr_t wparam, int channel, int count = 1) { return host_->RunUntil(wparam, channel, count); }
 
   unsigned char State(int channel) {
     unsigned char state = 0;
@@ -164,17 +93,24 @@ class RewindlePlaybackTest : public ::testing::Test {
     return state;
   }
 
+  // The file and picture time of every status change; a status comes when
+  // the second changes, so the time counts to the second.
   std::vector<std::pair<std::string, int64_t>> Statuses() {
-    std::lock_guard lock(View().mutex);
-    return View().statuses;
+    std::vector<std::pair<std::string, int64_t>> statuses;
+    for (const HostStatus& status : host_->Statuses()) {
+      if (status.code != REWINDLE_STATUS_CHANGED) continue;
+      SYSTEMTIME second = status.picture_time;
+      second.wMilliseconds = 0;
+      statuses.emplace_back(fs::path(status.name).filename().string(), kmx::MillisecondsOf(second));
+    }
+    return statuses;
   }
-  bool WaitForBars(std::size_t count) {
-    std::unique_lock lock(View().mutex);
-    return View().changed.wait_for(lock, std::chrono::seconds(10), [&] { return View().bars.size() >= count; });
-  }
+  bool WaitForBars(std::size_t count) { return host_->WaitForFrames(count); }
+  // The bar of every picture.
   std::vector<int> Bars() {
-    std::lock_guard lock(View().mutex);
-    return View().bars;
+    std::vector<int> bars;
+    for (const HostFrame& frame : host_->Frames()) bars.push_back(frame.bar);
+    return bars;
   }
   int64_t Second(int n) const { return kmx::MillisecondsOf(start_) + int64_t{n} * 1000; }
 
@@ -183,10 +119,10 @@ class RewindlePlaybackTest : public ::testing::Test {
   TestHostWindow window_;
   std::unique_ptr<RewindleModule> rewindle_;
   RewindleExports exports_;
+  std::unique_ptr<RewindleHost> host_;
   PlaybackEngine* engine_ = nullptr;
   PlaybackChannel* channel_record_ = nullptr;
   bool started_ = false;
-  std::size_t answered_ = 0;
   SYSTEMTIME start_ = MakeTime(2026, 6, 30, 12, 0, 0);
 };
 
@@ -204,23 +140,19 @@ TEST_F(RewindlePlaybackTest, PlaysTheListForwardFastThenRewindsIntoThePreviousFi
   for (int i = 0; i < 4; ++i) EXPECT_EQ(exports_.fast(channel), 1);
   ASSERT_TRUE(RunUntil(REWINDLE_PLAYBACK_AT_END, channel));
   EXPECT_EQ(State(channel), REWINDLE_STATE_AT_END);
-  EXPECT_EQ(window_.Count(kPlaybackMessage, REWINDLE_PLAYBACK_FILE_CHANGED), 1);
+  EXPECT_EQ(window_.Count(REWINDLE_MSG_PLAYBACK, REWINDLE_PLAYBACK_FILE_CHANGED), 1);
   const auto forward = Distinct(Statuses());
   ASSERT_FALSE(forward.empty());
   EXPECT_EQ(forward.front(), std::make_pair(std::string("a.kmx"), Second(0)));
   EXPECT_EQ(forward.back(), std::make_pair(std::string("b.kmx"), Second(1)));
   for (std::size_t i = 1; i < forward.size(); ++i) EXPECT_GE(forward[i].second, forward[i - 1].second);
 
-  {
-    std::lock_guard lock(View().mutex);
-    View().statuses.clear();
-    View().bars.clear();
-  }
+  host_->Clear();
   EXPECT_EQ(exports_.rewind(channel), 1);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(exports_.rewind(channel), 1);
   ASSERT_TRUE(RunUntil(REWINDLE_PLAYBACK_AT_BEGIN, channel));
   EXPECT_EQ(State(channel), REWINDLE_STATE_AT_BEGIN);
-  EXPECT_EQ(window_.Count(kPlaybackMessage, REWINDLE_PLAYBACK_FILE_CHANGED), 2);
+  EXPECT_EQ(window_.Count(REWINDLE_MSG_PLAYBACK, REWINDLE_PLAYBACK_FILE_CHANGED), 2);
   const auto backward = Distinct(Statuses());
   ASSERT_FALSE(backward.empty());
   EXPECT_EQ(backward.front().first, "b.kmx");
@@ -233,19 +165,12 @@ TEST_F(RewindlePlaybackTest, PausedTheHostStepsSingleFrames) {
   const int channel = AddChannel({"a.kmx"});
   ASSERT_GT(channel, 0);
   Gate gate;
-  {
-    std::lock_guard lock(View().mutex);
-    View().gate = &gate;
-    View().pass = 0;
-  }
+  host_->HoldFramesAt(&gate, 0);
   const int make_audio = 0;
   ASSERT_EQ(exports_.start(channel, window_.handle(), &make_audio, 0, 1), 1);
   ASSERT_TRUE(gate.WaitForArrivals(1));
   EXPECT_EQ(exports_.pause(channel), 1);
-  {
-    std::lock_guard lock(View().mutex);
-    View().gate = nullptr;
-  }
+  host_->HoldFramesAt(nullptr, 0);
   gate.Open();
   EXPECT_EQ(exports_.fast(channel), 1);    // paused: one frame forward
   EXPECT_EQ(exports_.fast(channel), 1);
@@ -375,10 +300,7 @@ TEST_F(RewindleRepairTest, ADamagedRecordingIsMarkedRepairedAndPlaysAgain) {
     last_percent = static_cast<int>(message.lparam >> 16);
   }
 
-  {
-    std::lock_guard lock(View().mutex);
-    View().bars.clear();
-  }
+  host_->Clear();
   channel = AddChannelOf({path});
   ASSERT_EQ(exports_.start(channel, window_.handle(), &make_audio, 0, 1), 1);
   for (int i = 0; i < 4; ++i) exports_.fast(channel);
