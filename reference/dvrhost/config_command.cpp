@@ -20,20 +20,27 @@ namespace dvr::host {
 
 namespace {
 
-constexpr const char kConfigFooter[] =
-    "Records are JSON objects named as the members of the records in include/ (device_config.h,\n"
-    "device_settings.h, config_commands.h). `get` prints every field; lists show only their filled\n"
-    "entries. `set` takes the record from JSON, inline or from --file (\"-\" for standard input):\n"
-    "unknown fields, wrong types and texts too long for their field are refused (exit code 2).\n"
-    "Fields you leave out: for change-configuration, recorder-detection, camera-detection,\n"
-    "recorder-device-channel, cruise, ptz-move-to and device-time dvrhost first reads the record\n"
-    "from the device, so they keep the device's values; the masks, the *_to_send channels and\n"
-    "name_changed are never read and start at 0, so set the ones of the items to send.\n"
-    "For the other commands they are 0, except preset-update (pan, tilt, zoom and focus -1:\n"
-    "unchanged), anchor-update (dwell_time -1: unchanged) and ptz-serial (mode 1).\n"
-    "Example: config set change-configuration\n"
-    "  '{\"masks\": {\"category_mask\": 1, \"general_items\": 1}, \"general\": {\"device_title\": \"Gate\"}}'\n"
-    "The library refuses texts holding '&', '#' or a control character (exit code 1).";
+// `dvrhost config --help`: how records are written and what fields left out hold.
+std::string ConfigFooter() {
+  std::string read_first;
+  std::string defaults;
+  for (const ConfigCommand& command : ConfigCommands()) {
+    if (command.read_first != 0) read_first += std::string(read_first.empty() ? "" : ", ") + command.name;
+    if (command.defaults != nullptr) defaults += std::string("\n  ") + command.name + " " + command.defaults;
+  }
+  return "Records are JSON objects whose fields are named as the members of the records in include/\n"
+         "(device_config.h, device_settings.h, config_commands.h). `get` prints every field; lists show\n"
+         "only their filled entries. `set` takes the record as JSON, inline or with --file (\"-\" for\n"
+         "standard input); unknown fields, values of the wrong type or range and texts too long for\n"
+         "their field are refused with exit code 2. Fields left out:\n"
+         "- read from the device first, so they keep its values: " + read_first + ".\n"
+         "  Masks, *_to_send channels and name_changed are never read: they start at 0, so set those of\n"
+         "  the items to send.\n"
+         "- otherwise 0, except these, whose 0 would change something:" + defaults + "\n"
+         "Example: dvrhost config set --address A change-configuration\n"
+         "  '{\"masks\": {\"category_mask\": 1, \"general_items\": 1}, \"general\": {\"device_title\": \"Gate\"}}'\n"
+         "The library refuses texts holding '&', '#' or a control character: exit code 1, nothing sent.";
+}
 
 struct ConfigOptions {
   DeviceLogin login;
@@ -244,7 +251,7 @@ void AddInputOptions(CLI::App& command, ConfigOptions& options, const std::strin
 void AddConfigCommand(CLI::App& app, CommandContext& context) {
   CLI::App* command = app.add_subcommand("config", "Every configuration query and command of a device by name, as JSON");
   command->require_subcommand(1);
-  command->footer(kConfigFooter);
+  command->footer(ConfigFooter());
 
   CLI::App* list = command->add_subcommand("list", "The names of the queries (get) and commands (set), with their types");
   list->callback([&context] { context.action = [&context] { return RunList(context); }; });
