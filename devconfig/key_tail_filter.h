@@ -4,7 +4,8 @@
 // bytes is the end of some key holds none of the keys. Runs are looked up in
 // a small bit table first and, only when their bit is set, in the exact list
 // of key ends, so a "may hold" is wrong only when the text holds the end of a
-// key without the rest of it.
+// key without the rest of it. Only the runs that end with the last byte of
+// some key are looked up.
 #pragma once
 
 #include <algorithm>
@@ -23,14 +24,14 @@ class KeyTailFilter {
   explicit KeyTailFilter(std::span<const std::string_view> keys);
 
   bool MayHoldKey(std::string_view text) const {
-    if (text.size() < width_) return false;
-    uint32_t window = 0;
-    for (std::size_t position = 0; position < text.size(); ++position) {
-      window = (window << 8) | static_cast<uint8_t>(text[position]);
-      if (position + 1 < width_) continue;
-      const uint32_t tail = window & mask_;
+    for (std::size_t position = width_ - 1; position < text.size(); ++position) {
+      if (!ends_key_[static_cast<uint8_t>(text[position])]) [[likely]] continue;
+      uint32_t tail = 0;
+      for (std::size_t index = position + 1 - width_; index <= position; ++index) {
+        tail = (tail << 8) | static_cast<uint8_t>(text[index]);
+      }
       const uint32_t bit = BitOf(tail);
-      if (((bits_[bit / 64] >> (bit % 64)) & 1u) == 0) [[likely]] continue;
+      if (((bits_[bit / 64] >> (bit % 64)) & 1u) == 0) continue;
       if (std::binary_search(tails_.begin(), tails_.end(), tail)) return true;
     }
     return false;
@@ -41,7 +42,7 @@ class KeyTailFilter {
   static uint32_t BitOf(uint32_t tail) { return (tail * 0x9E3779B1u) >> (32 - kBitCountLog2); }
 
   std::size_t width_ = 4;
-  uint32_t mask_ = UINT32_MAX;           // the low `width_` bytes
+  std::array<bool, 256> ends_key_{};     // the last byte of some key
   std::array<uint64_t, (std::size_t{1} << kBitCountLog2) / 64> bits_{};
   std::vector<uint32_t> tails_;          // the last `width_` bytes of each key, sorted
 };

@@ -60,7 +60,7 @@ ReaderSet::ReaderSet(std::span<const KeyRow> rows) : ReaderSet(std::span<const R
 // Each word times its own odd constant: the products do not depend on one
 // another, so the hash of a beginning costs about one multiplication.
 uint64_t ReaderSet::HashOf(const char* text, std::size_t length) {
-  constexpr uint64_t kMultipliers[] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u, 0xD6E8FEB86659FD93u,
+  static constexpr uint64_t kMultipliers[] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u, 0xD6E8FEB86659FD93u,
                                        0xFF51AFD7ED558CCDu, 0xC4CEB9FE1A85EC53u, 0x94D049BB133111EBu, 0xBF58476D1CE4E5B9u};
   static_assert(std::size(kMultipliers) * sizeof(uint64_t) >= kKnownTextCapacity);
   uint64_t hash = length * kMultipliers[7];

@@ -12,17 +12,6 @@ ReplyLines::ReplyLines(const char* reply, int32_t length) {
   rest_ = std::string_view(reply, strnlen(reply, static_cast<std::size_t>(length)));
 }
 
-std::optional<std::string_view> ReplyLines::Next() {
-  while (!rest_.empty()) {
-    const void* found = std::memchr(rest_.data(), '\n', rest_.size());
-    const std::size_t end = found == nullptr ? rest_.size() : static_cast<std::size_t>(static_cast<const char*>(found) - rest_.data());
-    const std::string_view line = rest_.substr(0, end);
-    rest_.remove_prefix(found == nullptr ? end : end + 1);
-    if (!line.empty()) return line;
-  }
-  return std::nullopt;
-}
-
 int32_t ReadStatusLines(ReplyLines& lines) {
   const std::optional<std::string_view> status = lines.Next();
   if (!status) return 0;

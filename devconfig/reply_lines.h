@@ -2,7 +2,9 @@
 // is handled as text: it ends at its first NUL byte, if any.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -13,7 +15,17 @@ class ReplyLines {
   ReplyLines(const char* reply, int32_t length);
 
   // The next non-empty line without its line feed, or nothing at the end.
-  std::optional<std::string_view> Next();
+  std::optional<std::string_view> Next() {
+    while (!rest_.empty()) {
+      const void* found = std::memchr(rest_.data(), '\n', rest_.size());
+      const std::size_t end =
+          found == nullptr ? rest_.size() : static_cast<std::size_t>(static_cast<const char*>(found) - rest_.data());
+      const std::string_view line = rest_.substr(0, end);
+      rest_.remove_prefix(found == nullptr ? end : end + 1);
+      if (!line.empty()) return line;
+    }
+    return std::nullopt;
+  }
 
  private:
   std::string_view rest_;

@@ -55,6 +55,26 @@ void RebuildAnchorOrder(const char* text, uint8_t* order) {
   }
 }
 
+// kHexBytes and kHexInts.
+void ReadHexValues(const KeyRow& row, std::string_view value, char* holder) {
+  std::array<uint32_t, CAMERA_DETECTION_MASK_VALUES> values;  // only the `read` first are used
+  const std::size_t wanted = row.count < values.size() ? row.count : values.size();
+  const std::size_t read = ReadHexList(value, std::span(values.data(), wanted));
+  const std::size_t required = row.reading == Reading::kHexBytes ? wanted : row.required;
+  if (read < required || read == 0) {
+    TraceParse(row.trace, TracePlace::kHexListUnreadable);
+    return;
+  }
+  char* target = holder + row.field.offset;
+  for (std::size_t index = 0; index < read; ++index) {
+    if (row.reading == Reading::kHexBytes) {
+      target[index] = static_cast<char>(values[index] & 0xFFu);
+    } else {
+      std::memcpy(target + index * sizeof(int32_t), &values[index], sizeof(int32_t));
+    }
+  }
+}
+
 // The entry index for number n of a run-selected group: a number that
 // differs from the last one starts the next entry.
 int32_t NextRunIndex(const EntryGroup& group, char* holder, int32_t number) {
@@ -143,25 +163,9 @@ void ReadRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamil
       return;
     }
     case Reading::kHexBytes:
-    case Reading::kHexInts: {
-      std::array<uint32_t, CAMERA_DETECTION_MASK_VALUES> values{};
-      const std::size_t wanted = row.count < values.size() ? row.count : values.size();
-      const std::size_t read = ReadHexList(value, std::span(values.data(), wanted));
-      const std::size_t required = row.reading == Reading::kHexBytes ? wanted : row.required;
-      if (read < required || read == 0) {
-        TraceParse(row.trace, TracePlace::kHexListUnreadable);
-        return;
-      }
-      char* target = holder + row.field.offset;
-      for (std::size_t index = 0; index < read; ++index) {
-        if (row.reading == Reading::kHexBytes) {
-          target[index] = static_cast<char>(values[index] & 0xFFu);
-        } else {
-          std::memcpy(target + index * sizeof(int32_t), &values[index], sizeof(int32_t));
-        }
-      }
+    case Reading::kHexInts:
+      ReadHexValues(row, value, holder);
       return;
-    }
     case Reading::kAnchorOrder: {
       char* text = holder + row.field.offset;
       StoreText(value, text, row.field.width);
