@@ -1,7 +1,8 @@
-// The key tables against their records, and the matcher against a plain
-// search.
+// The key tables against their records, and the matcher and the key end
+// filter against a plain search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include "device_config.h"
 #include "devconfig/config_key_tables.h"
 #include "devconfig/key_matcher.h"
+#include "devconfig/key_tail_filter.h"
 #include "devconfig/reader_set.h"
 
 namespace dvr::devconfig::test {
@@ -95,6 +97,50 @@ TEST(KeyMatcherTest, TheFirstRowOfEachReaderWinsWhateverItsPosition) {
     EXPECT_EQ(value, "=1");
   });
   EXPECT_EQ(chosen, std::vector<std::string_view>{"Late"});
+}
+
+// The filter may say "may hold" of a text without a key, only when the text
+// holds the end of a key; it must never miss a key the text holds.
+TEST(KeyTailFilterTest, NeverMissesAKeyAndPassesTextsWithoutKeyEnds) {
+  struct Case {
+    const char* text;
+    bool may_hold;
+  };
+  const std::vector<std::string_view> long_keys = {".Hue=", "General", "DVR.Camera.CH"};
+  const Case long_cases[] = {
+      {"", false},        {"128", false},      {"Camera 3", false}, {"Genera", false}, {"ue=", false},
+      {"x.Hue=1", true},  {"eral", true},      {"General", true},   {"a.CH", true},    {"0x0,0x8,DVR.Camera.CH", true},
+  };
+  const KeyTailFilter long_filter(long_keys);
+  for (const Case& test_case : long_cases) EXPECT_EQ(long_filter.MayHoldKey(test_case.text), test_case.may_hold) << test_case.text;
+
+  // The shortest key sets how many bytes a key end has.
+  const std::vector<std::string_view> short_keys = {"=", "ab"};
+  const KeyTailFilter short_filter(short_keys);
+  EXPECT_TRUE(short_filter.MayHoldKey("x=y"));
+  EXPECT_TRUE(short_filter.MayHoldKey("b"));     // the end of "ab" is "b": a key end of one byte
+  EXPECT_FALSE(short_filter.MayHoldKey("ccc a"));
+
+  const KeyTailFilter no_keys(std::vector<std::string_view>{});
+  EXPECT_FALSE(no_keys.MayHoldKey("anything=at all"));
+
+  std::mt19937 random(9);
+  const std::string alphabet = ".HueGnralDVRCamH=1 ";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const std::size_t length = random() % 24;
+    for (std::size_t index = 0; index < length; ++index) text += alphabet[random() % alphabet.size()];
+    if (random() % 3 == 0) text.insert(random() % (text.size() + 1), long_keys[random() % long_keys.size()]);
+    const auto holds_any = [&](auto&& piece_of) {
+      return std::any_of(long_keys.begin(), long_keys.end(),
+                         [&](std::string_view key) { return text.find(piece_of(key)) != std::string::npos; });
+    };
+    if (holds_any([](std::string_view key) { return key; })) {
+      ASSERT_TRUE(long_filter.MayHoldKey(text)) << text;
+    } else if (!holds_any([](std::string_view key) { return key.substr(key.size() - 4); })) {
+      ASSERT_FALSE(long_filter.MayHoldKey(text)) << text;
+    }
+  }
 }
 
 }  // namespace
