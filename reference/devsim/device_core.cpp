@@ -98,6 +98,21 @@ void SimulatedDevice::Impl::StopNetwork() {
 bool SimulatedDevice::Impl::RestoreNetwork() {
   std::lock_guard lock(network_mutex_);
   if (server_.running()) return true;
+  return ListenAgainLocked();
+}
+
+bool SimulatedDevice::Impl::InterruptNetwork() {
+  std::lock_guard lock(network_mutex_);
+  // Taking no new connection first keeps every connection made from here on
+  // waiting in the socket's backlog for the server that comes back, never
+  // refused: a viewer that reconnects the moment its stream is cut is served.
+  if (!server_.StopAccepting()) return false;
+  gate.Close();
+  server_.Stop();
+  return ListenAgainLocked();
+}
+
+bool SimulatedDevice::Impl::ListenAgainLocked() {
   gate.Open();
   if (server_.Start(port_)) {
     std::lock_guard state_lock(mutex);

@@ -46,6 +46,7 @@ struct SimulatedDevice::Impl {
   bool Start();
   void StopNetwork();
   bool RestoreNetwork();
+  bool InterruptNetwork();
   void Handle(HttpExchange& exchange);
 
   uint16_t port() const { return port_; }
@@ -90,6 +91,8 @@ struct SimulatedDevice::Impl {
  private:
   std::vector<SceneTile> Compose(int channel, int64_t tick, std::string* device_time);
   ChannelScene Scene(int channel, int64_t tick, const std::string& clock_text) const;
+  // Opens the gate and serves on port_ again; the caller holds network_mutex_.
+  bool ListenAgainLocked();
 
   std::vector<std::unique_ptr<PictureSource>> pictures_;
   std::mutex network_mutex_;  // one network change at a time

@@ -4,8 +4,10 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <sys/random.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 namespace dvr::devsim {
 
@@ -125,7 +127,10 @@ HttpServer::HttpServer(Handler handler) : handler_(std::move(handler)) {
   }
 }
 
-HttpServer::~HttpServer() { Stop(); }
+HttpServer::~HttpServer() {
+  Stop();
+  if (kept_listener_ != kNoSocket) close(kept_listener_);
+}
 
 bool HttpServer::Start(uint16_t port) {
   if (daemon_ != nullptr) return true;
@@ -151,14 +156,28 @@ bool HttpServer::Start(uint16_t port) {
     return exchange.answered() ? MHD_YES : MHD_NO;
   };
 
+  // A kept listening socket goes to the daemon, which closes it when it
+  // stops (a start that fails does not close it here); without one
+  // (kNoSocket) the daemon binds the address itself.
+  const int listener = std::exchange(kept_listener_, kNoSocket);
   daemon_ = MHD_start_daemon(
       MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION | MHD_USE_ITC, port, nullptr, nullptr,
-      +access, this, MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address), MHD_OPTION_URI_LOG_CALLBACK, &LogUri, nullptr, MHD_OPTION_NOTIFY_COMPLETED, &RequestDone, nullptr,
+      +access, this, MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
+      MHD_OPTION_URI_LOG_CALLBACK, &LogUri, nullptr, MHD_OPTION_NOTIFY_COMPLETED, &RequestDone, nullptr,
       MHD_OPTION_DIGEST_AUTH_RANDOM, digest_random_.size(), digest_random_.data(), MHD_OPTION_NONCE_NC_SIZE,
       kNonceCount, MHD_OPTION_END);
   if (daemon_ == nullptr) return false;
   const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
   port_ = info != nullptr ? info->port : port;
+  return true;
+}
+
+bool HttpServer::StopAccepting() {
+  if (daemon_ == nullptr) return false;
+  if (kept_listener_ != kNoSocket) return true;
+  const MHD_socket listener = MHD_quiesce_daemon(daemon_);
+  if (listener == MHD_INVALID_SOCKET) return false;
+  kept_listener_ = listener;
   return true;
 }
 

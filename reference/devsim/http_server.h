@@ -68,20 +68,28 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  // Listens on 127.0.0.1:port (0 = any free port). false when it cannot bind.
+  // Listens on 127.0.0.1:port (0 = any free port), or on the socket that
+  // StopAccepting kept, if any. false when it cannot bind.
   bool Start(uint16_t port);
-  // Closes the listening socket and every connection; returns when no
-  // connection thread is left. Stream bodies must end on their own (Read
-  // returning promptly) for this to return.
+  // Takes no new connection but keeps the listening socket open, so that a
+  // client connecting now waits in its backlog until the next Start serves
+  // it. Connections in progress go on until Stop. false (and nothing
+  // changed) when not running or the socket cannot be kept.
+  bool StopAccepting();
+  // Closes every connection, and the listening socket unless StopAccepting
+  // kept it; returns when no connection thread is left. Stream bodies must
+  // end on their own (Read returning promptly) for this to return.
   void Stop();
   bool running() const { return daemon_ != nullptr; }
   uint16_t port() const { return port_; }
 
  private:
   static constexpr std::size_t kDigestRandomBytes = 32;
+  static constexpr int kNoSocket = -1;
 
   Handler handler_;
   MHD_Daemon* daemon_ = nullptr;
+  int kept_listener_ = kNoSocket;  // the listening socket StopAccepting kept
   uint16_t port_ = 0;
   std::array<unsigned char, kDigestRandomBytes> digest_random_{};
 };

@@ -57,6 +57,7 @@ std::chrono::system_clock::time_point SimulatedDevice::Clock() const { return im
 
 void SimulatedDevice::StopNetwork() { impl_->StopNetwork(); }
 bool SimulatedDevice::RestoreNetwork() { return impl_->RestoreNetwork(); }
+bool SimulatedDevice::InterruptNetwork() { return impl_->InterruptNetwork(); }
 bool SimulatedDevice::network_up() const { return impl_->gate.open(); }
 
 std::string SimulatedDevice::LogJson() const { return impl_->log.Json(); }

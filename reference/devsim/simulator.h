@@ -93,6 +93,13 @@ class SimulatedDevice {
   // the port could not be bound again.
   void StopNetwork();
   bool RestoreNetwork();
+  // A cut over before anyone reconnects: every stream and request in
+  // progress ends as with StopNetwork, but the listening socket stays open,
+  // so a connection made meanwhile waits and is served once the device is
+  // back; returns then. false when the network was down or the socket could
+  // not be kept (nothing changed), or the device could not serve again (it
+  // is then down).
+  bool InterruptNetwork();
   bool network_up() const;
 
   // Everything the device received, oldest first, as a JSON array of

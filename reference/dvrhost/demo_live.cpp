@@ -71,11 +71,13 @@ void DemoRun::DropAndRestore() {
   }
   const int breaks = dropped->breaks();
   const int relogins = dropped->relogins();
-  // A short outage: every connection of the device ends, and it listens
-  // again at once, so the library's first relogin attempt finds it back.
+  // A short outage: every connection of the device is cut, and the device
+  // is back before anyone reconnects (a connection made during the cut
+  // waits for it), so the library's first relogin attempt, made the moment
+  // the break is seen, finds it. Stopping and restoring the network instead
+  // races that attempt: refused, it puts the next one a minute off.
   const auto started = std::chrono::steady_clock::now();
-  device->StopNetwork();
-  const bool restored = device->RestoreNetwork();
+  const bool restored = device->InterruptNetwork();
   const auto broken_by = std::chrono::steady_clock::now() + kBreakWait;
   while (dropped->breaks() == breaks && std::chrono::steady_clock::now() < broken_by) {
     std::this_thread::sleep_for(milliseconds(20));
@@ -96,7 +98,7 @@ void DemoRun::DropAndRestore() {
                                {"pictures_again", pictures_again},
                                {"seconds", seconds}};
   if (!broke) return summary_.Failed("relogin", "the library reported no break", details);
-  if (!restored) return summary_.Failed("relogin", "the device's port could not be bound again", details);
+  if (!restored) return summary_.Failed("relogin", "the device could not serve again after the cut", details);
   if (dropped->relogins() == relogins) {
     nlohmann::json with_log = details;
     with_log["device_requests"] = LastRequests(device, kShownRequests);

@@ -61,6 +61,42 @@ TEST(Network, StopEndsStreamsAndRefusesConnectionsRestoreServesAgainOnTheSamePor
   EXPECT_NE(again.body.find("DeviceType=24"), std::string::npos);
 }
 
+// A viewer that asks again the moment its stream is cut, as a relogin does,
+// is answered and never refused, cut after cut.
+TEST(Network, InterruptCutsEveryStreamAndServesAViewerThatReconnectsAtOnce) {
+  constexpr int kCuts = 10;
+  Simulator simulator;
+  SimulatedDevice& camera = simulator.AddCamera();
+  const uint16_t port = camera.port();
+  FetchOptions endless;
+  endless.timeout_ms = 10000;
+  for (int cut = 1; cut <= kCuts; ++cut) {
+    SCOPED_TRACE("cut " + std::to_string(cut));
+    const std::size_t served = nlohmann::json::parse(camera.LogJson()).size();
+    auto viewer = std::async(std::launch::async, [&] {
+      const auto stream = Fetch(camera.base_url() + "/kmx/video?channel=1", endless);
+      return std::pair{stream, Fetch(camera.base_url() + "/kmx/device")};
+    });
+    auto sound = std::async(std::launch::async, [&] { return Fetch(camera.base_url() + "/kmx/audio?channel=1", endless); });
+    ASSERT_TRUE(WaitForRequests(camera, served + 2));
+
+    ASSERT_TRUE(camera.InterruptNetwork());
+    EXPECT_TRUE(camera.network_up());
+    const auto [stream, again] = viewer.get();
+    for (const auto& ended : {stream, sound.get()}) {
+      EXPECT_NE(ended.curl_code, CURLE_OPERATION_TIMEDOUT);
+      EXPECT_NE(ended.curl_code, CURLE_OK);  // cut off, not a clean end
+      EXPECT_LT(ended.elapsed, std::chrono::seconds(5));
+    }
+    EXPECT_EQ(again.http_status, 200) << "curl code " << again.curl_code;
+    EXPECT_NE(again.body.find("DeviceType=24"), std::string::npos);
+  }
+  EXPECT_EQ(camera.port(), port);
+  camera.StopNetwork();
+  EXPECT_FALSE(camera.InterruptNetwork()) << "a device whose network is down has nothing to cut";
+  EXPECT_FALSE(camera.network_up());
+}
+
 TEST(Network, DigestLoginWorksAfterARestore) {
   Simulator simulator;
   DeviceOptions options;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,15 @@ constexpr int kRecorderWidth = 704;
 constexpr int kRecorderHeight = 576;
 constexpr int kCameraWidth = 352;
 constexpr int kCameraHeight = 288;
+
+// Requests for path that the device answered with 200.
+int AnsweredRequests(const devsim::SimulatedDevice& device, const std::string& path) {
+  int count = 0;
+  for (const nlohmann::json& entry : nlohmann::json::parse(device.LogJson())) {
+    if (entry.value("uri", "") == path && entry.value("status", 0) == 200) ++count;
+  }
+  return count;
+}
 
 // 2026-12-18 12:00:00 UTC: the same calendar day in every time zone from -11 to +11 hours.
 std::chrono::system_clock::time_point DeviceNoon() {
@@ -243,6 +253,28 @@ TEST_F(LiveSystemTest, ANetworkBreakIsReportedAndTheReloginBringsPicturesBack) {
   const int pictures = first_frames_.Count();
   EXPECT_TRUE(first_frames_.WaitForCount(pictures + 5, kWait)) << "pictures again after the relogin";
   EXPECT_EQ(LogEvents(), (std::vector<std::string>{"Login", "Logout", "Login"}));
+}
+
+// A cut that is over before the library reacts, with nothing holding the
+// break back: the relogin's first attempt, made at once, reaches the device
+// every time. A refused first attempt would put the next one a minute off,
+// far past the wait.
+TEST_F(LiveSystemTest, ACutDeviceIsLoggedInAgainByTheFirstAttemptCutAfterCut) {
+  constexpr int kCuts = 4;
+  devsim::SimulatedDevice& recorder = simulator_.AddRecorder({});
+  ASSERT_EQ(LoginAndRun(recorder, first_frames_, 1), 1);  // with sound: its stream is cut too
+  for (int cut = 1; cut <= kCuts; ++cut) {
+    SCOPED_TRACE("cut " + std::to_string(cut));
+    ASSERT_TRUE(first_frames_.WaitForCount(first_frames_.Count() + 3, kWait));
+    const int device_reads = AnsweredRequests(recorder, "/kmx/device");
+    ASSERT_TRUE(recorder.InterruptNetwork());
+    ASSERT_TRUE(window_.WaitFor(STREAMDESK_MSG_CONNECTION_BROKEN, 1, kWait, cut));
+    ASSERT_TRUE(window_.WaitFor(STREAMDESK_MSG_RELOGIN_DONE, 1, kReloginWait, cut));
+    EXPECT_EQ(AnsweredRequests(recorder, "/kmx/device"), device_reads + 1) << "one attempt, answered";
+  }
+  EXPECT_EQ(window_.Count(STREAMDESK_MSG_CONNECTION_BROKEN), kCuts) << "each cut reported once";
+  const int pictures = first_frames_.Count();
+  EXPECT_TRUE(first_frames_.WaitForCount(pictures + 5, kWait)) << "pictures again after the last relogin";
 }
 
 }  // namespace
