@@ -12,6 +12,8 @@ bool IsBlank(char character) {
   return character == ' ' || character == '\t' || character == '\r' || character == '\v' || character == '\f';
 }
 
+bool IsDigit(char character) { return character >= '0' && character <= '9'; }
+
 char Lower(char character) {
   return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
 }
@@ -33,6 +35,20 @@ int HexDigit(char character) { return kHexDigits[static_cast<uint8_t>(character)
 }  // namespace
 
 std::optional<int32_t> ReadDecimal(std::string_view value, std::size_t* consumed) {
+  // Most values are a few digits with nothing before them; nine digits
+  // always fit.
+  constexpr std::size_t kDigitsThatFit = 9;
+  uint32_t quick = 0;
+  std::size_t quick_length = 0;
+  while (quick_length < value.size() && quick_length < kDigitsThatFit && IsDigit(value[quick_length])) {
+    quick = quick * 10 + static_cast<uint32_t>(value[quick_length] - '0');
+    ++quick_length;
+  }
+  if (quick_length > 0 && (quick_length == value.size() || !IsDigit(value[quick_length]))) {
+    if (consumed != nullptr) *consumed = quick_length;
+    return static_cast<int32_t>(quick);
+  }
+
   std::size_t position = 0;
   while (position < value.size() && IsBlank(value[position])) ++position;
   bool negative = false;
@@ -43,7 +59,7 @@ std::optional<int32_t> ReadDecimal(std::string_view value, std::size_t* consumed
   const std::size_t digits_begin = position;
   int64_t magnitude = 0;
   constexpr int64_t kLimit = static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1;
-  while (position < value.size() && value[position] >= '0' && value[position] <= '9') {
+  while (position < value.size() && IsDigit(value[position])) {
     magnitude = magnitude * 10 + (value[position] - '0');
     if (magnitude > kLimit) return std::nullopt;
     ++position;
