@@ -49,9 +49,10 @@ foreach(piece IN LISTS dvr_reference_libraries)
     install(FILES ${piece} DESTINATION ${DVR_INSTALL_INCLUDEDIR})
   endif()
 endforeach()
+# The programs link no library of the tree (dvrhost loads its libraries by
+# path with dlopen), so they carry no run path.
 foreach(target IN ITEMS dvrhost dvr-devsim)
   if(TARGET ${target})
-    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
