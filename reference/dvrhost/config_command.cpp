@@ -242,8 +242,8 @@ ExitCode RunSet(const CommandContext& context, ConfigOptions options) {
 }
 
 void AddInputOptions(CLI::App& command, ConfigOptions& options, const std::string& what) {
-  command.add_option("json", options.json, what + " as JSON");
-  command.add_option("--file", options.file, "A file holding " + what + " as JSON; - for standard input");
+  command.add_option("json", options.json, "JSON: " + what);
+  command.add_option("--file", options.file, "A file holding the JSON instead; - for standard input");
 }
 
 }  // namespace
@@ -260,14 +260,14 @@ void AddConfigCommand(CLI::App& app, CommandContext& context) {
   auto query = std::make_shared<ConfigOptions>();
   query->name = "all";
   AddLoginOptions(*get, query->login);
-  get->add_option("name,--query", query->name, "The query")->capture_default_str();
-  AddInputOptions(*get, *query, "the query's target (search-list, cruise-anchor-order)");
+  get->add_option("name,--query", query->name, "The query (dvrhost config list shows them)")->capture_default_str();
+  AddInputOptions(*get, *query, "the query's target: RemoteTarget fields for disks, search-list and login-info (default: this login), sequence for cruise-anchor-order");
   get->callback([&context, query] { context.action = [&context, query] { return RunGet(context, *query); }; });
 
   CLI::App* set = command->add_subcommand("set", "Send a command with its record from JSON; prints the record sent");
   auto options = std::make_shared<ConfigOptions>();
   AddLoginOptions(*set, options->login);
-  set->add_option("name", options->name, "The command");
+  set->add_option("name", options->name, "The command (dvrhost config list shows them)");
   AddInputOptions(*set, *options, "the command's record");
   set->add_option("--device-title", options->device_title, "Shortcut: the device's title");
   set->add_option("--channel-title", options->channel_titles, "Shortcut: a recorder channel's title as N=TITLE (repeatable)");
