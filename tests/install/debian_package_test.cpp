@@ -9,7 +9,6 @@
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -39,17 +38,51 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
-std::set<std::string> Matches(const std::string& text, const std::regex& pattern) {
-  std::set<std::string> found;
-  for (std::sregex_iterator match(text.begin(), text.end(), pattern), end; match != end; ++match) {
-    found.insert((*match)[1]);
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The text between the first open and the close after it, or "".
+std::string Between(const std::string& text, const std::string& open, const std::string& close) {
+  const std::size_t begin = text.find(open);
+  if (begin == std::string::npos) return std::string();
+  const std::size_t end = text.find(close, begin + open.size());
+  return end == std::string::npos ? std::string() : text.substr(begin + open.size(), end - begin - open.size());
+}
+
+// The parts of text between the separators, without their leading blanks.
+std::vector<std::string> Split(const std::string& text, const std::string& separators) {
+  std::vector<std::string> parts;
+  std::size_t begin = 0;
+  while (begin <= text.size()) {
+    const std::size_t end = std::min(text.find_first_of(separators, begin), text.size());
+    const std::size_t first = text.find_first_not_of(' ', begin);
+    parts.push_back(first < end ? text.substr(first, end - first) : std::string());
+    begin = end + 1;
   }
-  return found;
+  return parts;
 }
 
 // The package names of a Depends field: "a (>= 1), b | c" names a, b and c.
 std::set<std::string> DependedPackages(const std::string& depends) {
-  return Matches(depends, std::regex(R"((?:^|[,|])\s*([a-z0-9][a-z0-9+.-]+))"));
+  std::set<std::string> names;
+  for (const std::string& alternative : Split(depends, ",|")) {
+    names.insert(alternative.substr(0, alternative.find_first_of(" (")));
+  }
+  return names;
+}
+
+// "Name <address@host>".
+bool IsNameAndMailAddress(const std::string& text) {
+  const std::size_t open = text.find(" <");
+  if (open == 0 || open == std::string::npos || text.back() != '>') return false;
+  const std::string address = text.substr(open + 2, text.size() - open - 3);
+  const std::size_t at = address.find('@');
+  return at != 0 && at != std::string::npos && at + 1 < address.size() &&
+         address.find_first_of("<> ") == std::string::npos;
 }
 
 bool IsElf(const fs::path& file) {
@@ -76,17 +109,17 @@ std::map<std::string, std::string> TreeEntries(const fs::path& root) {
 }
 
 // The installed packages that hold a file named soname, from `dpkg -S`
-// lines such as "libc6:amd64: /lib/x86_64-linux-gnu/libc.so.6".
+// lines such as "libc6:amd64: /lib/x86_64-linux-gnu/libc.so.6" (or
+// "a, b:amd64: /path" when several packages hold the path).
 std::set<std::string> PackagesHolding(const std::string& soname) {
   const CommandOutput search =
       RunCommand(ShellQuote(DVR_TEST_DPKG) + " -S " + ShellQuote("*/" + soname) + " 2>/dev/null");
   std::set<std::string> packages;
-  std::istringstream lines(search.output);
-  for (std::string line; std::getline(lines, line);) {
+  for (const std::string& line : Lines(search.output)) {
     const std::size_t separator = line.rfind(": ");
     if (separator == std::string::npos || fs::path(line.substr(separator + 2)).filename() != soname) continue;
-    for (const std::string& package : Matches(line.substr(0, separator), std::regex(R"(([^,: ]+)(?::[a-z0-9]+)?)"))) {
-      packages.insert(package);
+    for (const std::string& package : Split(line.substr(0, separator), ",")) {
+      packages.insert(package.substr(0, package.find(':')));
     }
   }
   return packages;
@@ -156,15 +189,12 @@ TEST_F(DebianPackage, ControlFieldsNameThePackageItsVersionMaintainerAndDescript
   EXPECT_EQ(Field("Version"), kVersion);
   EXPECT_EQ(Field("Architecture"), architecture);
   EXPECT_EQ(packages_[0].filename().string(), std::string(kPackageName) + "_" + kVersion + "_" + architecture + ".deb");
-  EXPECT_TRUE(std::regex_match(Field("Maintainer"), std::regex(R"([^<>]*[^<> ] <[^<>@ ]+@[^<>@ ]+>)")))
-      << Field("Maintainer");
+  EXPECT_TRUE(IsNameAndMailAddress(Field("Maintainer"))) << Field("Maintainer");
   EXPECT_FALSE(Field("Section").empty());
 
   // A synopsis, then an extended description of several lines.
-  std::istringstream description(Field("Description"));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(description, line);) lines.push_back(line);
-  ASSERT_GE(lines.size(), 3u) << description.str();
+  const std::vector<std::string> lines = Lines(Field("Description"));
+  ASSERT_GE(lines.size(), 3u) << Field("Description");
   EXPECT_NE(lines[0].find_first_not_of(' '), std::string::npos) << "an empty synopsis";
   for (const std::string& line : lines) EXPECT_LE(line.size(), kDescriptionLineLimit) << line;
 }
@@ -177,7 +207,9 @@ TEST_F(DebianPackage, DependsNamesThePackageOfEveryLinkedLibrary) {
   for (const fs::path& file : ElfFiles()) {
     const CommandOutput dynamic = RunCommand(ShellQuote(DVR_TEST_READELF) + " -d " + ShellQuote(file.string()));
     ASSERT_EQ(dynamic.exit_status, 0) << file;
-    needed.merge(Matches(dynamic.output, std::regex(R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])")));
+    for (const std::string& line : Lines(dynamic.output)) {
+      if (line.find("(NEEDED)") != std::string::npos) needed.insert(Between(line, "[", "]"));
+    }
   }
   ASSERT_FALSE(needed.empty());
   for (const std::string& soname : needed) {
@@ -245,7 +277,9 @@ TEST_F(DebianPackage, ExtractedDvrhostRunsTheWholeDemoWithItsLibrariesFromTheTre
   // The loader's trace names the file behind every library it loaded.
   std::set<std::string> loaded;
   for (const fs::directory_entry& trace : fs::directory_iterator(loader_trace)) {
-    loaded.merge(Matches(ReadFile(trace.path().string()), std::regex(R"(file=(\S+) \[\d+\];\s+generating link map)")));
+    for (const std::string& line : Lines(ReadFile(trace.path().string()))) {
+      if (line.find("generating link map") != std::string::npos) loaded.insert(Between(line, "file=", " ["));
+    }
   }
   for (const char* library : kLoadedLibraries) {
     SCOPED_TRACE(library);
