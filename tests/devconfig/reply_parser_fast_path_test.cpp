@@ -13,6 +13,7 @@
 #include "devconfig/key_matcher.h"
 #include "devconfig/reader_set.h"
 #include "devconfig/value_readings.h"
+#include "tests/devconfig/reply_parser_support.h"
 
 namespace dvr::devconfig::test {
 namespace {
@@ -253,16 +254,14 @@ TEST(KeyMatcherTest, AScanGoesOnFromWhereAnotherStopped) {
   std::mt19937 random(3);
   const std::string alphabet = "hers=i";
   for (int round = 0; round < 2000; ++round) {
-    std::string text;
-    const std::size_t length = random() % 30;
-    for (std::size_t index = 0; index < length; ++index) text += alphabet[random() % alphabet.size()];
+    std::string text = RandomText(random, alphabet, 30);
     using Matches = std::vector<std::pair<uint32_t, std::size_t>>;
     const auto scan_into = [&](Matches& matches) {
       return [&matches](uint32_t key, std::size_t begin) { matches.emplace_back(key, begin); };
     };
     Matches whole;
     const KeyMatcher::State end = matcher.Resume(text, 0, KeyMatcher::kStart, scan_into(whole));
-    const std::size_t split = random() % (length + 1);
+    const std::size_t split = random() % (text.size() + 1);
     Matches in_parts;
     const KeyMatcher::State middle = matcher.Resume(text.substr(0, split), 0, KeyMatcher::kStart, scan_into(in_parts));
     Matches settled_parts = in_parts;
@@ -288,9 +287,7 @@ TEST(KeyMatcherTest, FindsEveryOccurrenceThatAPlainSearchFinds) {
   for (const std::vector<std::string_view>& keys : key_lists) {
     const KeyMatcher matcher(keys);
     for (int round = 0; round < 2000; ++round) {
-      std::string text;
-      const std::size_t length = random() % 40;
-      for (std::size_t index = 0; index < length; ++index) text += alphabet[random() % alphabet.size()];
+      std::string text = RandomText(random, alphabet, 40);
       using Matches = std::vector<std::pair<uint32_t, std::size_t>>;
       Matches found;
       matcher.ForEachMatch(text, [&](uint32_t key, std::size_t begin) { found.emplace_back(key, begin); });

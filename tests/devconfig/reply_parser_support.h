@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,15 @@ namespace dvr::devconfig::test {
 inline constexpr std::string_view kConfigTrace = "KMX: PasringConfigCgiToRec error. \n";
 inline constexpr std::string_view kDetectionTrace = "KMX: (DVR.Detection.CH) error. \n";
 inline constexpr std::string_view kOtherTrace = "KMX: PasringOtherCgiToRec error. \n";
+
+// A text of fewer than max_length bytes of the alphabet, for the matcher
+// and filter checks against a plain search.
+inline std::string RandomText(std::mt19937& random, std::string_view alphabet, std::size_t max_length) {
+  std::string text;
+  const std::size_t length = random() % max_length;
+  for (std::size_t index = 0; index < length; ++index) text += alphabet[random() % alphabet.size()];
+  return text;
+}
 
 // "0", "OK" and the value lines, each ended by a line feed.
 inline std::string Reply(const std::vector<std::string>& value_lines) {

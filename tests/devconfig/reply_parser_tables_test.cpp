@@ -13,6 +13,7 @@
 #include "devconfig/key_matcher.h"
 #include "devconfig/key_tail_filter.h"
 #include "devconfig/reader_set.h"
+#include "tests/devconfig/reply_parser_support.h"
 
 namespace dvr::devconfig::test {
 namespace {
@@ -69,9 +70,7 @@ TEST(KeyMatcherTest, FindsEveryOccurrenceThatAPlainSearchFinds) {
   std::mt19937 random(7);
   const std::string alphabet = "hersiDVR.Mc";
   for (int round = 0; round < 500; ++round) {
-    std::string text;
-    const std::size_t length = random() % 40;
-    for (std::size_t index = 0; index < length; ++index) text += alphabet[random() % alphabet.size()];
+    std::string text = RandomText(random, alphabet, 40);
     std::set<std::pair<uint32_t, std::size_t>> found;
     matcher.ForEachMatch(text, [&](uint32_t key, std::size_t begin) { found.insert({key, begin}); });
     std::set<std::pair<uint32_t, std::size_t>> expected;
@@ -127,9 +126,7 @@ TEST(KeyTailFilterTest, NeverMissesAKeyAndPassesTextsWithoutKeyEnds) {
   std::mt19937 random(9);
   const std::string alphabet = ".HueGnralDVRCamH=1 ";
   for (int round = 0; round < 20000; ++round) {
-    std::string text;
-    const std::size_t length = random() % 24;
-    for (std::size_t index = 0; index < length; ++index) text += alphabet[random() % alphabet.size()];
+    std::string text = RandomText(random, alphabet, 24);
     if (random() % 3 == 0) text.insert(random() % (text.size() + 1), long_keys[random() % long_keys.size()]);
     const auto holds_any = [&](auto&& piece_of) {
       return std::any_of(long_keys.begin(), long_keys.end(),
