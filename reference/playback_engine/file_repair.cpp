@@ -13,7 +13,6 @@
 namespace dvr::engine {
 namespace {
 
-constexpr int kFullPercent = 100;
 constexpr const char* kRepairSuffix = "-repair.kmx";
 
 std::string RepairPath(const std::string& path) {
@@ -38,7 +37,7 @@ void RemovePair(const std::string& path) {
 
 std::string RepairProgressText(int percent) { return "Status=normal\nRepair.Percent=" + std::to_string(percent) + "\n"; }
 
-std::string RepairFailedText() { return "Status=error\nRepair.Percent=" + std::to_string(kFullPercent) + "\n"; }
+std::string RepairFailedText() { return "Status=error\nRepair.Percent=" + std::to_string(kRepairDone) + "\n"; }
 
 bool RepairRecording(const std::string& path, const RepairProgress& progress) {
   kmx::FileByteSource source;
@@ -59,7 +58,7 @@ bool RepairRecording(const std::string& path, const RepairProgress& progress) {
   uint64_t frames = 0;
   std::vector<unsigned char> payload;
   for (uint64_t offset = kRecordingHeaderSize; offset < size;) {
-    const int percent = static_cast<int>(offset * (kFullPercent - 1) / size);
+    const int percent = static_cast<int>(offset * (kRepairDone - 1) / size);
     if (percent != reported) progress(reported = percent);
     kmx::FrameAt frame;
     const kmx::FrameRead read = kmx::ReadFrameAt(source, offset, &frame);
@@ -77,7 +76,7 @@ bool RepairRecording(const std::string& path, const RepairProgress& progress) {
     return false;
   }
   if (rename(IndexPathOf(repaired).c_str(), IndexPathOf(path).c_str()) != 0) return false;
-  progress(kFullPercent);
+  progress(kRepairDone);
   return true;
 }
 

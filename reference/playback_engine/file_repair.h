@@ -9,7 +9,11 @@
 
 namespace dvr::engine {
 
-// Receives each new percent (0..100) while the repair runs.
+// The percent of a repair that is done.
+inline constexpr int kRepairDone = 100;
+
+// Receives each new percent (0..100) while the repair runs; 100 comes last,
+// once the repaired files are in place.
 using RepairProgress = std::function<void(int percent)>;
 
 // false (the files unchanged) when no whole frame was found or the new files

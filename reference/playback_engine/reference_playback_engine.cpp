@@ -284,12 +284,17 @@ DVR_EXPORT int ReferencePlaybackEngine_Repair(PlaybackEngine* base, const char* 
       bool repaired = false;
       try {
         repaired = dvr::engine::RepairRecording(file, [&](int percent) {
-          dvr::engine::ReportRepair(entry_points, dvr::engine::RepairProgressText(percent));
+          if (percent < dvr::engine::kRepairDone) {
+            dvr::engine::ReportRepair(entry_points, dvr::engine::RepairProgressText(percent));
+          }
         });
       } catch (...) {
       }
-      if (!repaired) dvr::engine::ReportRepair(entry_points, dvr::engine::RepairFailedText());
+      // The repair is over before its last text goes out, so that a host
+      // may start the next one as soon as that text reaches it.
       engine->repairing.store(false);
+      dvr::engine::ReportRepair(entry_points, repaired ? dvr::engine::RepairProgressText(dvr::engine::kRepairDone)
+                                                       : dvr::engine::RepairFailedText());
     });
     return 1;
   } catch (...) {

@@ -21,9 +21,10 @@ void ReferencePlaybackEngine_Destroy(PlaybackEngine* engine);
  * progress arrives through KMXPB_GetCallError(18, 6, text) as status texts
  * "Status=normal\nRepair.Percent=<n>\n", ending with 100, or with
  * "Status=error\nRepair.Percent=100\n" when nothing could be saved (the
- * file is then left as it was). 1 = started, 0 = another
- * repair is running, no entry points are registered or path is null. The file
- * must not be open on a channel meanwhile. */
+ * file is then left as it was). The repair counts as over when its last
+ * text is sent, so the next may start once that text arrives. 1 = started,
+ * 0 = another repair is running, no entry points are registered or path is
+ * null. The file must not be open on a channel meanwhile. */
 int ReferencePlaybackEngine_Repair(PlaybackEngine* engine, const char* path);
 DVR_EXTERN_C_END
 
