@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/wave_out_scripted.h"
+#include "tests/support/default_wait.h"
 
 namespace dvr {
 namespace {
@@ -47,7 +48,7 @@ class AudioPlayerTest : public testing::Test {
   // A buffer comes back through the layer's thread some time after the
   // device is told a block is done: tries until the block is taken.
   bool PlayOnceFree(const AudioFormatRecord& format, const std::vector<unsigned char>& block) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + test::kDefaultWait;
     while (std::chrono::steady_clock::now() < deadline) {
       if (Play(format, block) == 1) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "platform/trace.h"
+#include "tests/support/default_wait.h"
 
 namespace platform {
 namespace {
 
+using dvr::test::kDefaultWait;
 using std::chrono_literals::operator""ms;
 using std::chrono_literals::operator""s;
 
 constexpr uint32_t kQuit = 1;
-// Bounds a wait for another thread so that a fault fails instead of hanging.
-constexpr auto kGenerousWait = 10s;
 
 bool operator==(const ThreadMessage& left, const ThreadMessage& right) {
   return left.message == right.message && left.wparam == right.wparam && left.lparam == right.lparam;
@@ -62,7 +62,7 @@ TEST(MessageThread, RunsTheBodyOnItsQueueAndJoinsWhenItEnds) {
   for (uint32_t number = 100; number < 105; ++number) thread.Post({number, number, -static_cast<intptr_t>(number)});
   thread.Post({kQuit, 0, 0});
 
-  EXPECT_TRUE(thread.StopFor(kGenerousWait));
+  EXPECT_TRUE(thread.StopFor(kDefaultWait));
   EXPECT_FALSE(thread.Running());
   EXPECT_TRUE(thread.StopFor(0ms));  // already joined
   ASSERT_EQ(result.wait_for(0s), std::future_status::ready);
@@ -91,7 +91,7 @@ TEST(MessageThread, DetachesAStuckBodyThatKeepsItsQueue) {
     EXPECT_TRUE(thread.Running());
   }
   release->set_value();
-  ASSERT_EQ(outcome.wait_for(kGenerousWait), std::future_status::ready);
+  ASSERT_EQ(outcome.wait_for(kDefaultWait), std::future_status::ready);
   EXPECT_EQ(outcome.get(), 77u);
 }
 
@@ -99,7 +99,7 @@ TEST(MessageThread, ABodyEndingWithAnExceptionEndsOnlyItsThread) {
   std::vector<std::string> traces;
   InstallTraceSink([&traces](std::string_view text) { traces.emplace_back(text); });
   MessageThread thread([](MessageQueue&) { throw std::runtime_error("body failed"); });
-  EXPECT_TRUE(thread.StopFor(kGenerousWait));
+  EXPECT_TRUE(thread.StopFor(kDefaultWait));
   InstallTraceSink({});
   ASSERT_EQ(traces.size(), 1u);
   EXPECT_NE(traces[0].find("exception"), std::string::npos);

@@ -24,12 +24,12 @@ std::size_t WaveOutRecorder::CountLocked(uint32_t message) const {
 
 bool WaveOutRecorder::WaitForDone(std::size_t count) {
   std::unique_lock lock(mutex_);
-  return arrived_.wait_for(lock, kGenerousWait, [&] { return CountLocked(kWaveOutDone) >= count; });
+  return arrived_.wait_for(lock, dvr::test::kDefaultWait, [&] { return CountLocked(kWaveOutDone) >= count; });
 }
 
 bool WaveOutRecorder::WaitForMessage(uint32_t message) {
   std::unique_lock lock(mutex_);
-  return arrived_.wait_for(lock, kGenerousWait, [&] { return CountLocked(message) > 0; });
+  return arrived_.wait_for(lock, dvr::test::kDefaultWait, [&] { return CountLocked(message) > 0; });
 }
 
 std::vector<WaveOutRecorder::Notification> WaveOutRecorder::Notifications() const {

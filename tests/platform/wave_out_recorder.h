@@ -2,7 +2,6 @@
 // through its callback, blocks of sound with their headers, and formats.
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -11,11 +10,9 @@
 #include <vector>
 
 #include "platform/wave_out.h"
+#include "tests/support/default_wait.h"
 
 namespace platform::test {
-
-// Bounds waits for the layer's thread so that a fault fails instead of hanging.
-inline constexpr std::chrono::seconds kGenerousWait{10};
 
 class WaveOutRecorder {
  public:

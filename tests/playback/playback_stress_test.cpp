@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/playback/playback_fixture.h"
+#include "tests/support/default_wait.h"
 #include "tests/support/gate.h"
 
 namespace dvr::test {
@@ -169,7 +170,7 @@ TEST_F(PlaybackTest, ReleasingAChannelWaitsForItsPictureCallback) {
     stopped.store(true);
   });
   // The host has closed the file and is about to free the channel.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + kDefaultWait;
   while (engine_.Count(PlaybackOperation::kCloseFile, channel) == 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::yield();
   }

@@ -14,6 +14,7 @@
 
 #include "dvr_records.h"
 #include "dvr_types.h"
+#include "tests/support/default_wait.h"
 
 namespace dvr::test {
 
@@ -37,7 +38,7 @@ class FrameSink {
   // The last frame; a default ReceivedFrame when none has come.
   ReceivedFrame Last() const;
   // Waits in real time until count frames in all have come; false on timeout.
-  bool WaitForCount(int count, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
+  bool WaitForCount(int count, std::chrono::milliseconds timeout = kDefaultWait) const;
   void Clear();
 
  private:

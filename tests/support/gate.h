@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "tests/support/default_wait.h"
+
 namespace dvr::test {
 
 class Gate {
@@ -25,7 +27,7 @@ class Gate {
   void Close();
   // Waits in real time until count threads in all have arrived at Pass()
   // (whether or not they have gone through); false on timeout.
-  bool WaitForArrivals(int count, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
+  bool WaitForArrivals(int count, std::chrono::milliseconds timeout = kDefaultWait) const;
   int arrivals() const;
   // Threads that have gone through Pass().
   int departures() const;

@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "dvr_types.h"
+#include "tests/support/default_wait.h"
 
 namespace dvr::test {
 
 // Matches any wParam in the queries below.
 inline constexpr uintptr_t kAnyWparam = UINTPTR_MAX;
-// The real-time wait of WaitFor when none is given.
-inline constexpr std::chrono::milliseconds kDefaultWait{5000};
 
 struct PostedMessage {
   uint32_t message = 0;

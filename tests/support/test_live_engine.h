@@ -24,6 +24,7 @@
 
 #include "live_engine.h"
 #include "live_records.h"
+#include "tests/support/default_wait.h"
 #include "tests/support/live_record_builders.h"
 
 namespace dvr::test {
@@ -147,7 +148,7 @@ class TestLiveEngine {
   std::optional<EngineCall> LastCall(EngineOperation operation, int32_t slot = kAnySlot) const;
   // Waits in real time until count such calls in all have been made.
   bool WaitForCalls(EngineOperation operation, int32_t slot, int count,
-                    std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
+                    std::chrono::milliseconds timeout = kDefaultWait) const;
   void ClearCalls();
 
   // --- Deliveries through the registered entry points, on the calling

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "tests/support/default_wait.h"
 
 namespace dvr::test {
 
@@ -44,7 +45,7 @@ class VirtualClock : public platform::Clock {
   int SleepCount() const;
   std::vector<Sleep> Sleeps() const;
   // Waits in real time until count sleeps in all have begun; false on timeout.
-  bool WaitForSleeps(int count, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
+  bool WaitForSleeps(int count, std::chrono::milliseconds timeout = kDefaultWait) const;
 
   // Sleeps number count and later (counting from 0 over all sleeps ever
   // begun) wait in real time until ReleaseSleeps, or until a later
@@ -55,7 +56,7 @@ class VirtualClock : public platform::Clock {
   void ReleaseSleeps();
   // Sleepers waiting in a hold right now.
   int HeldSleepers() const;
-  bool WaitForHeldSleeper(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
+  bool WaitForHeldSleeper(std::chrono::milliseconds timeout = kDefaultWait) const;
 
   // Every virtual second slept also takes this much real time (default 0),
   // so that a worker that retries for ever does not spin a core.

@@ -70,11 +70,13 @@ TEST(LiveRecordingTest, ASimulatedCameraIsRecordedIntoFilesTheSharedReadersAccep
   ASSERT_EQ(slot, 1);
   const DvrFrameCallbackPair pair = pictures.pair();
   streamdesk->StartRun(static_cast<unsigned char>(slot), &pair, nullptr);
-  ASSERT_TRUE(pictures.WaitForCount(1, std::chrono::seconds(8)));
+  ASSERT_TRUE(pictures.WaitForCount(1));
 
   ASSERT_EQ(capturist.start(slot, 1), 1);
   const int before = pictures.Count();
-  EXPECT_TRUE(pictures.WaitForCount(before + kRecordedSeconds * kFrameRate, std::chrono::seconds(10)));
+  // The pictures come at the camera's pace only while the machine keeps up
+  // with it: the wait is for their number, not for a time.
+  EXPECT_TRUE(pictures.WaitForCount(before + kRecordedSeconds * kFrameRate));
   char name[CAPTURIST_FILE_NAME_BUFFER];
   ASSERT_EQ(capturist.get_file_name(slot, name), 1);
   ASSERT_EQ(capturist.stop(slot), 1);
