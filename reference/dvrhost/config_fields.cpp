@@ -131,14 +131,15 @@ std::string FieldNames(const RecordLayout& layout) {
 void RecordFromJsonAt(const RecordLayout& layout, const nlohmann::json& value, std::byte* record,
                       const std::string& path) {
   if (!value.is_object()) Refuse(path, "must be an object with fields of " + std::string(layout.name));
-  for (const auto& [name, item] : value.items()) {
+  for (const auto& entry : value.items()) {
+    const std::string& name = entry.key();
     const auto field = std::find_if(layout.fields.begin(), layout.fields.end(),
                                     [&](const FieldSpec& candidate) { return name == candidate.name; });
     const std::string item_path = path + "." + name;
     if (field == layout.fields.end()) {
       Refuse(item_path, "no such field in " + std::string(layout.name) + " (its fields: " + FieldNames(layout) + ")");
     }
-    FieldFromJson(*field, item, record + field->offset, item_path);
+    FieldFromJson(*field, entry.value(), record + field->offset, item_path);
   }
 }
 
