@@ -1,14 +1,18 @@
 // The reference playback engine's cost: CPU time per picture delivered at
 // normal speed and at the fastest forward step, against a bare FFmpeg decode
 // of the same frames (and that decode with the conversion to 4 bytes a pixel
-// the engine also does); and how long a seek to a time in a 24-hour recording
-// takes, from the index lookup to the first picture. Prints its figures.
+// the engine also does, unpaced and paced as the engine is); and how long a
+// seek to a time in a 24-hour recording takes, from the index lookup to the
+// first picture. Every measurement runs once a round, in turn, so that a
+// change in the machine's load touches all of them alike; the figures are
+// the medians over the rounds. Prints its figures.
 //
-//   playback_engine_bench [--folder DIR] [--width W --height H --seconds S --rate R]
+//   playback_engine_bench [--folder DIR] [--width W --height H --seconds S --rate R --rounds N]
 #include <time.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -42,8 +46,9 @@ struct Options {
   std::string folder = std::filesystem::temp_directory_path().string();
   int width = 704;
   int height = 576;
-  int seconds = 8;
+  int seconds = 4;
   int rate = 25;
+  int rounds = 5;
 };
 
 double ProcessCpuSeconds() {
@@ -105,7 +110,9 @@ bool WriteRecording(const std::string& path, const std::vector<std::vector<unsig
   return true;
 }
 
-// What the engine calls back: pictures counted, the first one signalled.
+// What the engine calls back: pictures counted; the first one and the end
+// are signalled (a wake-up of the waiting thread for every picture would be
+// the bench's cost, not the engine's).
 struct Listener {
   std::mutex mutex;
   std::condition_variable changed;
@@ -115,11 +122,12 @@ struct Listener {
 Listener listener;
 
 int OnPicture(unsigned char, long, long) {
+  bool first = false;
   {
     std::lock_guard lock(listener.mutex);
-    ++listener.pictures;
+    first = ++listener.pictures == 1;
   }
-  listener.changed.notify_all();
+  if (first) listener.changed.notify_all();
   return 0;
 }
 int OnAudio(unsigned char, long, long) { return 0; }
@@ -171,7 +179,8 @@ double EngineCpuPerPicture(PlaybackEngine* engine, const std::string& path, int 
 }
 
 // Decodes every frame of the recording with libavcodec's MJPEG decoder, as an
-// application would without the engine; with convert, also to BGRA.
+// application would without the engine; with convert, also to BGRA; with a
+// paced rate, one picture at each tick of that many a second.
 double BareDecodeCpuPerPicture(const std::string& path, bool convert, int paced_rate = 0) {
   dvr::kmx::FileByteSource source;
   if (!source.Open(path)) return -1;
@@ -189,10 +198,11 @@ double BareDecodeCpuPerPicture(const std::string& path, bool convert, int paced_
   uint64_t offset = dvr::kRecordingHeaderSize;
   dvr::kmx::FrameAt at;
   Clock::time_point due = Clock::now();
+  const Clock::duration tick = Clock::duration(std::chrono::seconds(1)) / std::max(paced_rate, 1);
   while (dvr::kmx::ReadFrameAt(source, offset, &at) == dvr::kmx::FrameRead::Frame) {
     if (paced_rate > 0) {
       std::this_thread::sleep_until(due);
-      due += std::chrono::microseconds(1'000'000 / paced_rate);
+      due += tick;
     }
     dvr::kmx::ReadPayload(source, at, &payload);
     offset = at.End();
@@ -230,6 +240,11 @@ int32_t FindRangeStart(const std::string& path, const SYSTEMTIME& time) {
     if (dvr::kmx::MillisecondsOf(entry.time) >= dvr::kmx::MillisecondsOf(time)) return entry.position;
   }
   return 0;
+}
+
+double Median(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  return samples[samples.size() / 2];
 }
 
 void PrintMilliseconds(const char* what, std::vector<double> samples) {
@@ -293,6 +308,7 @@ int main(int argc, char** argv) {
     if (name == "--height") options.height = std::atoi(value);
     if (name == "--seconds") options.seconds = std::atoi(value);
     if (name == "--rate") options.rate = std::atoi(value);
+    if (name == "--rounds") options.rounds = std::max(1, std::atoi(value));
   }
   PlaybackEngine* engine = ReferencePlaybackEngine_Create();
   if (engine == nullptr || engine->ops->RegisterCallbacks(engine, &kEntryPoints) != 1) return 1;
@@ -309,20 +325,39 @@ int main(int argc, char** argv) {
               static_cast<std::size_t>(std::filesystem::file_size(path)) /
                   static_cast<std::size_t>(options.seconds * options.rate));
 
-  const double bare = BareDecodeCpuPerPicture(path, false);
-  const double bare_converted = BareDecodeCpuPerPicture(path, true);
-  std::printf("bare FFmpeg decode                    %8.3f ms CPU a picture\n", bare * 1e3);
-  std::printf("bare FFmpeg decode + BGRA conversion  %8.3f ms CPU a picture\n", bare_converted * 1e3);
-  const double bare_paced = BareDecodeCpuPerPicture(path, true, options.rate);
-  std::printf("the same, paced at %d pictures a second %6.3f ms CPU a picture\n", options.rate, bare_paced * 1e3);
-  for (const int step : {0, dvr::engine::kFastestStep}) {
-    int pictures = 0;
-    double wall = 0;
-    const double engine_cpu = EngineCpuPerPicture(engine, path, step, &pictures, &wall);
-    const double same_pace = step == 0 ? bare_paced : bare_converted;
+  // The engine's two steps, each against the bare decode and conversion at its pace.
+  constexpr std::array<int, 2> kSteps = {0, dvr::engine::kFastestStep};
+  std::array<int, kSteps.size()> rates{};
+  for (std::size_t i = 0; i < kSteps.size(); ++i) {
+    rates[i] = options.rate * dvr::engine::kSpeedFactors[static_cast<std::size_t>(kSteps[i])];
+  }
+  std::vector<double> bare;
+  std::vector<double> bare_converted;
+  std::array<std::vector<double>, kSteps.size()> paced;
+  std::array<std::vector<double>, kSteps.size()> engine_cpu;
+  std::array<int, kSteps.size()> pictures{};
+  std::array<double, kSteps.size()> wall{};
+  for (int round = 0; round < options.rounds; ++round) {
+    bare.push_back(BareDecodeCpuPerPicture(path, false));
+    bare_converted.push_back(BareDecodeCpuPerPicture(path, true));
+    for (std::size_t i = 0; i < kSteps.size(); ++i) {
+      paced[i].push_back(BareDecodeCpuPerPicture(path, true, rates[i]));
+      engine_cpu[i].push_back(EngineCpuPerPicture(engine, path, kSteps[i], &pictures[i], &wall[i]));
+    }
+  }
+  std::printf("medians of %d rounds\n", options.rounds);
+  std::printf("bare FFmpeg decode                              %8.3f ms CPU a picture\n", Median(bare) * 1e3);
+  std::printf("bare FFmpeg decode + BGRA conversion            %8.3f ms CPU a picture\n",
+              Median(bare_converted) * 1e3);
+  for (std::size_t i = 0; i < kSteps.size(); ++i) {
+    std::printf("  the same, paced at %4d pictures a second      %8.3f ms CPU a picture\n", rates[i],
+                Median(paced[i]) * 1e3);
+  }
+  for (std::size_t i = 0; i < kSteps.size(); ++i) {
+    const double cpu = Median(engine_cpu[i]);
     std::printf("engine, step %d: %4d pictures in %6.2f s   %8.3f ms CPU a picture = %.2fx bare decode, %.2fx "
                 "decode + conversion at the same pace\n",
-                step, pictures, wall, engine_cpu * 1e3, engine_cpu / bare, engine_cpu / same_pace);
+                kSteps[i], pictures[i], wall[i], cpu * 1e3, cpu / Median(bare), cpu / Median(paced[i]));
   }
   std::filesystem::remove(path);
   char index_path[dvr::kPathBuffer];

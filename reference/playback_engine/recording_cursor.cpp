@@ -9,6 +9,9 @@ namespace dvr::engine {
 namespace {
 
 constexpr int kFullPercent = 100;
+// The index is read this many entries at a time, so that a long recording's
+// index (3 MB for a day) needs no buffer of its size.
+constexpr std::size_t kIndexBlockEntries = 2048;
 
 }  // namespace
 
@@ -35,49 +38,47 @@ bool RecordingCursor::Open(const std::string& path, int32_t range_start, int32_t
   }
   if (range_end > 0) {
     // The range ends with the second that starts at range_end.
-    const auto after = std::find_if(entries_.begin(), entries_.end(), [&](const IndexEntry& entry) {
-      return entry.position > range_end;
-    });
-    if (after != entries_.end()) limit_ = static_cast<uint64_t>(after->position);
+    const auto after = std::upper_bound(positions_.begin(), positions_.end(), static_cast<uint64_t>(range_end));
+    if (after != positions_.end()) limit_ = *after;
   }
   return true;
 }
 
 // Positions must rise and lie inside the file; an index that is missing or
 // empty is no damage (a recording cut before its first second was over). The
-// index is read whole and ends as IndexFileReader ends it: at a short entry
-// or at the first entry whose time is not valid.
+// index ends as IndexFileReader ends it: at a short entry or at the first
+// entry whose time is not valid.
 bool RecordingCursor::LoadIndex(const std::string& path, uint64_t size) {
   char index_path[kPathBuffer];
   MakeIndexPath(path.c_str(), index_path);
   kmx::FileByteSource index;
   if (!index.Open(index_path)) return true;
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(index.Size()));
-  const int64_t count = index.ReadAt(0, bytes.data(), bytes.size());
-  if (count < 0) return true;
-  entries_.reserve(static_cast<std::size_t>(count) / kIndexEntrySize);
+  positions_.reserve(static_cast<std::size_t>(index.Size() / kIndexEntrySize));
+  std::vector<unsigned char> block(kIndexBlockEntries * kIndexEntrySize);
   int64_t last = static_cast<int64_t>(kRecordingHeaderSize) - 1;
-  for (std::size_t at = 0; at + kIndexEntrySize <= static_cast<std::size_t>(count); at += kIndexEntrySize) {
-    const IndexEntry entry = DecodeIndexEntry(bytes.data() + at);
-    if (IsValidSystemTime(entry.time) == 0) break;
-    if (entry.position <= last || static_cast<uint64_t>(entry.position) >= size) return false;
-    last = entry.position;
-    entries_.push_back(entry);
+  for (uint64_t offset = 0;; offset += block.size()) {
+    const int64_t count = index.ReadAt(offset, block.data(), block.size());
+    if (count <= 0) return true;
+    const auto read = static_cast<std::size_t>(count);
+    for (std::size_t at = 0; at + kIndexEntrySize <= read; at += kIndexEntrySize) {
+      const IndexEntry entry = DecodeIndexEntry(block.data() + at);
+      if (IsValidSystemTime(entry.time) == 0) return true;
+      if (entry.position <= last || static_cast<uint64_t>(entry.position) >= size) return false;
+      last = entry.position;
+      positions_.push_back(static_cast<uint64_t>(entry.position));
+    }
+    if (read < block.size()) return true;
   }
-  return true;
 }
 
 uint64_t RecordingCursor::BlockStart(uint64_t offset) const {
-  const auto after = std::lower_bound(entries_.begin(), entries_.end(), offset,
-                                      [](const IndexEntry& entry, uint64_t value) {
-                                        return static_cast<uint64_t>(entry.position) < value;
-                                      });
-  if (after == entries_.begin()) return begin_;
-  return std::max<uint64_t>(begin_, static_cast<uint64_t>(std::prev(after)->position));
+  const auto after = std::lower_bound(positions_.begin(), positions_.end(), offset);
+  if (after == positions_.begin()) return begin_;
+  return std::max(begin_, *std::prev(after));
 }
 
 bool RecordingCursor::HasEntryAfter(uint64_t offset) const {
-  return !entries_.empty() && static_cast<uint64_t>(entries_.back().position) > offset;
+  return !positions_.empty() && positions_.back() > offset;
 }
 
 CursorStep RecordingCursor::Take(const kmx::FrameAt& frame, CursorFrame* out) {
@@ -112,11 +113,8 @@ CursorStep RecordingCursor::Next(CursorFrame* out) {
 CursorStep RecordingCursor::ScanBlock(uint64_t start) {
   block_.clear();
   block_start_ = start;
-  const auto next = std::upper_bound(entries_.begin(), entries_.end(), start,
-                                     [](uint64_t value, const IndexEntry& entry) {
-                                       return value < static_cast<uint64_t>(entry.position);
-                                     });
-  const uint64_t stop = std::min(limit_, next == entries_.end() ? UINT64_MAX : static_cast<uint64_t>(next->position));
+  const auto next = std::upper_bound(positions_.begin(), positions_.end(), start);
+  const uint64_t stop = std::min(limit_, next == positions_.end() ? UINT64_MAX : *next);
   for (uint64_t at = start; at < stop;) {
     kmx::FrameAt frame;
     const kmx::FrameRead read = kmx::ReadFrameAt(source_, at, &frame);

@@ -31,7 +31,6 @@ class RecordingCursor {
   bool Open(const std::string& path, int32_t range_start, int32_t range_end);
   bool damaged() const { return damaged_; }
   bool has_sound() const { return has_sound_; }
-  const std::vector<IndexEntry>& entries() const { return entries_; }
 
   // The frame after (before) the one last read; with none read yet, the
   // first (last) frame.
@@ -52,14 +51,15 @@ class RecordingCursor {
     uint64_t end = 0;
   };
   bool LoadIndex(const std::string& path, uint64_t size);
-  // The largest index position below offset that is not before begin_.
+  // The largest index position below offset, or begin_ when that is later.
   uint64_t BlockStart(uint64_t offset) const;
   bool HasEntryAfter(uint64_t offset) const;
   CursorStep ScanBlock(uint64_t start);
   CursorStep Take(const kmx::FrameAt& frame, CursorFrame* out);
 
   kmx::FileByteSource source_;
-  std::vector<IndexEntry> entries_;
+  // Where each indexed second starts, rising.
+  std::vector<uint64_t> positions_;
   bool damaged_ = false;
   bool has_sound_ = false;
   uint64_t begin_ = kRecordingHeaderSize;

@@ -9,9 +9,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -163,6 +166,38 @@ TEST_P(PlaybackSpeedTest, RunsInOrderToTheBound) {
   if (backward) std::reverse(numbers.begin(), numbers.end());
   EXPECT_TRUE(StrictlyRising(numbers));
   EXPECT_EQ(backward ? numbers.front() : numbers.back(), backward ? 0 : Pictures() - 1);
+}
+
+// Each step plays its speed and no faster: the last picture comes no sooner
+// than the recorded time from the first to the last, divided by the speed
+// factor, after the start. At 8 pictures a second a gap (125 ms) divided by
+// the factors 2 to 16 is never a whole number of milliseconds.
+TEST_P(PlaybackSpeedTest, PlaysNoFasterThanItsSpeed) {
+  using Clock = std::chrono::steady_clock;
+  const SpeedCase& speed = GetParam();
+  recording_.seconds = 3;
+  recording_.frames_per_second = 8;
+  WriteRecording(recording_);
+  // Shared with the hook, which the player's thread may still run after a
+  // failed assertion has left the test.
+  struct LastPicture {
+    std::mutex mutex;
+    Clock::time_point time{};
+  };
+  const auto last_picture = std::make_shared<LastPicture>();
+  listener_.SetPictureHook([last_picture] {
+    std::lock_guard lock(last_picture->mutex);
+    last_picture->time = Clock::now();
+  });
+  const bool backward = speed.direction == engine::kDirectionBackward;
+  const Clock::time_point start = Clock::now();
+  ASSERT_EQ(Open(recording_.path, false, 0, 0, backward, speed.step), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, backward ? engine::kEventBackwardBegin : engine::kEventForwardEnd));
+  listener_.SetPictureHook({});
+  const std::chrono::milliseconds recorded(static_cast<int64_t>(Pictures() - 1) * 1000 / recording_.frames_per_second);
+  const int factor = engine::kSpeedFactors[static_cast<std::size_t>(speed.step)];
+  std::lock_guard lock(last_picture->mutex);
+  EXPECT_GE(last_picture->time - start, Clock::duration(recorded) / factor);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, PlaybackSpeedTest,
