@@ -78,7 +78,8 @@ int32_t ConfigReplyParser::PasringConfigCgiToRec(int32_t index, const char* repl
   }
   const ReaderSet& readers = CategoryReaders(index);
   for (; line; line = lines.Next()) {
-    readers.ForEachReading(*line, [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value, const EntryHint* hint) {
+    readers.ForEachReading(*line, lines.equals(), [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value,
+                                                      const EntryHint* hint) {
       ReadRow(row, value, base + reader.record_offset, ReplyFamily::kConfigCgi, {}, hint);
     });
   }

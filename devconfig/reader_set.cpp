@@ -112,28 +112,26 @@ void ReaderSet::LearnPrefixes() {
       const int32_t last = group.last_number < kKnownEntryNumbers ? group.last_number : kKnownEntryNumbers;
       for (int32_t number = first; number <= last; ++number) {
         const std::string head = std::string(row.key) + std::to_string(number);
-        for (const KnownPrefix& entry_prefix : entry_keys.slots_) {
-          if (entry_prefix.length != 0) texts.insert(head + std::string(entry_prefix.text, entry_prefix.length));
+        for (const KnownPrefix& entry_prefix : entry_keys.records_) {
+          texts.insert(head + std::string(entry_prefix.text, entry_prefix.length));
         }
       }
     }
   }
 
-  std::vector<KnownPrefix> known;
   for (const std::string& text : texts) {
-    if (const std::optional<KnownPrefix> prefix = KnownPrefixOf(text)) known.push_back(*prefix);
+    if (const std::optional<KnownPrefix> prefix = KnownPrefixOf(text)) records_.push_back(*prefix);
   }
+  if (records_.size() > 0xFFFFu) throw std::length_error("too many known line beginnings");
   std::size_t slot_count = 1;
-  while (slot_count < 2 * known.size()) slot_count *= 2;
-  slots_.assign(slot_count, KnownPrefix{});
-  for (const KnownPrefix& prefix : known) {
-    const uint64_t hash = HashOf(prefix.text, prefix.length);
+  while (slot_count < 8 * records_.size()) slot_count *= 2;
+  slots_.assign(slot_count, kFreeSlot);
+  for (uint32_t record = 0; record < records_.size(); ++record) {
+    const uint64_t hash = HashOf(records_[record].text, records_[record].length);
     std::size_t slot = hash & (slot_count - 1);
-    while (slots_[slot].length != 0) slot = (slot + 1) & (slot_count - 1);
-    slots_[slot] = prefix;
-    slots_[slot].hash_high = static_cast<uint32_t>(hash >> 32);
+    while (slots_[slot] != kFreeSlot) slot = (slot + 1) & (slot_count - 1);
+    slots_[slot] = TagOf(hash) << 16 | (record + 1);
   }
-  known_prefix_count_ = known.size();
 }
 
 // The record of a text that ends with its only "=", unless the text is too
@@ -159,7 +157,7 @@ std::optional<ReaderSet::KnownPrefix> ReaderSet::KnownPrefixOf(const std::string
     if (!hint) continue;
     finding.has_hint = true;
     finding.hint = *hint;
-    if (hint->entry_prefix != EntryHint::kNoPrefix && !row.group->keys().slots_[hint->entry_prefix].read_from_record) {
+    if (hint->entry_prefix != EntryHint::kNoPrefix && !row.group->keys().records_[hint->entry_prefix].read_from_record) {
       prefix.read_from_record = false;
     }
   }
@@ -177,24 +175,28 @@ std::optional<EntryHint> ReaderSet::HintOf(const KeyRow& row, std::string_view t
   if (!number) return std::nullopt;
   EntryHint hint{*number, static_cast<uint32_t>(consumed)};
   const ReaderSet& entry_keys = row.group->keys();
-  if (const KnownPrefix* rest = entry_keys.FindKnownPrefix(value.substr(consumed))) {
-    hint.entry_prefix = static_cast<uint32_t>(rest - entry_keys.slots_.data());
+  const std::string_view rest_text = value.substr(consumed);
+  if (const KnownPrefix* rest = entry_keys.FindKnownPrefix(rest_text, FirstEqualsInReach(rest_text))) {
+    hint.entry_prefix = static_cast<uint32_t>(rest - entry_keys.records_.data());
   }
   return hint;
 }
 
-const ReaderSet::KnownPrefix* ReaderSet::FindKnownPrefix(std::string_view line) const {
+std::size_t ReaderSet::FirstEqualsInReach(std::string_view line) {
   const void* equals = std::memchr(line.data(), '=', line.size() < kKnownTextCapacity ? line.size() : kKnownTextCapacity);
-  if (equals == nullptr) return nullptr;
-  const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(equals) - line.data()) + 1;
+  return equals == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(equals) - line.data());
+}
+
+const ReaderSet::KnownPrefix* ReaderSet::FindKnownPrefix(std::string_view line, std::size_t equals) const {
+  if (equals >= kKnownTextCapacity) return nullptr;
+  const std::size_t length = equals + 1;
   const uint64_t hash = HashOf(line.data(), length);
-  const auto hash_high = static_cast<uint32_t>(hash >> 32);
+  const uint32_t tag = TagOf(hash);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = hash & mask; slots_[slot].length != 0; slot = (slot + 1) & mask) {
-    const KnownPrefix& prefix = slots_[slot];
-    if (prefix.hash_high == hash_high && prefix.length == length && SameText(prefix.text, line.data(), length)) {
-      return &prefix;
-    }
+  for (std::size_t slot = hash & mask; slots_[slot] != kFreeSlot; slot = (slot + 1) & mask) {
+    if (slots_[slot] >> 16 != tag) continue;
+    const KnownPrefix& prefix = records_[RecordOf(slots_[slot])];
+    if (prefix.length == length && SameText(prefix.text, line.data(), length)) return &prefix;
   }
   return nullptr;
 }

@@ -67,7 +67,14 @@ class ReaderSet {
   // nullptr): visit(reader, row, value, hint).
   template <typename Visit>
   void ForEachReading(std::string_view line, Visit&& visit) const {
-    const KnownPrefix* known = FindKnownPrefix(line);
+    ForEachReading(line, FirstEqualsInReach(line), visit);
+  }
+
+  // ForEachReading of a line whose first "=" lies at `equals` (npos when
+  // it has none), as the line split found it.
+  template <typename Visit>
+  void ForEachReading(std::string_view line, std::size_t equals, Visit&& visit) const {
+    const KnownPrefix* known = FindKnownPrefix(line, equals);
     if (known == nullptr) {
       ForEachReaderScanningWholeLine(line, [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value) {
         visit(reader, row, value, nullptr);
@@ -90,7 +97,7 @@ class ReaderSet {
       ForEachReading(rest, visit);
       return;
     }
-    VisitRecord(slots_[hint.entry_prefix], rest, visit);
+    VisitRecord(records_[hint.entry_prefix], rest, visit);
   }
 
   // The same results as ForEachReader, by a scan of the whole line.
@@ -103,7 +110,7 @@ class ReaderSet {
 
   std::span<const ReaderSpec> readers() const { return readers_; }
   // How many line beginnings are known when the set is built.
-  std::size_t known_prefix_count() const { return known_prefix_count_; }
+  std::size_t known_prefix_count() const { return records_.size(); }
 
  private:
   static constexpr uint32_t kNoRow = UINT32_MAX;
@@ -135,10 +142,8 @@ class ReaderSet {
   // beginning's record, text and findings together, fills two cache lines.
   static constexpr std::size_t kKnownTextCapacity = 56;
   static constexpr std::size_t kKnownFindings = 3;
-  // A known line beginning, up to and with its only "="; length 0 marks a
-  // free slot.
+  // A known line beginning, up to and with its only "=".
   struct alignas(64) KnownPrefix {
-    uint32_t hash_high;
     KeyMatcher::State state;     // after the text, settled
     uint8_t length;
     uint8_t findings_count;      // in reader order
@@ -161,7 +166,9 @@ class ReaderSet {
   void LearnPrefixes();
   std::optional<KnownPrefix> KnownPrefixOf(const std::string& text) const;
   static std::optional<EntryHint> HintOf(const KeyRow& row, std::string_view text, std::size_t value_begin);
-  const KnownPrefix* FindKnownPrefix(std::string_view line) const;
+  // Where the first "=" lies when a known beginning can end there, else npos.
+  static std::size_t FirstEqualsInReach(std::string_view line);
+  const KnownPrefix* FindKnownPrefix(std::string_view line, std::size_t equals) const;
 
   template <typename Visit>
   void VisitRecord(const KnownPrefix& known, std::string_view line, Visit& visit) const {
@@ -206,9 +213,15 @@ class ReaderSet {
   // The keys of the set and of the entry sets below it.
   std::vector<std::string_view> reachable_keys_;
   KeyTailFilter tail_filter_;
-  // Open addressing by hash; at most half of the slots are taken.
-  std::vector<KnownPrefix> slots_;
-  std::size_t known_prefix_count_ = 0;
+  // The known beginnings, found by open addressing over small slots: each
+  // slot holds a record's number and part of its beginning's hash, and at
+  // most an eighth of them are taken, so that a lookup mostly reads one slot
+  // (the slots stay in the first level cache) and then one record.
+  static constexpr uint32_t kFreeSlot = 0;
+  static uint32_t TagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 48); }
+  static std::size_t RecordOf(uint32_t slot) { return (slot & 0xFFFFu) - 1; }
+  std::vector<uint32_t> slots_;       // tag << 16 | (record + 1), or kFreeSlot
+  std::vector<KnownPrefix> records_;
 };
 
 // The reader set of one constant key table, built at its first use.

@@ -1,7 +1,5 @@
 #include "devconfig/reply_lines.h"
 
-#include <cstring>
-
 #include "devconfig/parse_trace.h"
 #include "devconfig/value_readings.h"
 
@@ -9,7 +7,8 @@ namespace dvr::devconfig {
 
 ReplyLines::ReplyLines(const char* reply, int32_t length) {
   if (reply == nullptr || length <= 0) return;
-  rest_ = std::string_view(reply, strnlen(reply, static_cast<std::size_t>(length)));
+  position_ = reply;
+  end_ = reply + length;
 }
 
 int32_t ReadStatusLines(ReplyLines& lines) {
