@@ -66,15 +66,23 @@ TEST_F(LogoutRaceTest, SixteenFedConnectionsComeAndGoWithErrorReports) {
       }
     }
   });
+  // The reporting thread reads stop from this frame: it is stopped and joined
+  // on every way out, a failed assertion included.
+  struct StopReports {
+    std::atomic<bool>& stop;
+    TestLiveEngine& engine;
+    ~StopReports() {
+      stop.store(true);
+      engine.JoinEngineThreads();
+      engine.StopFeeding();
+    }
+  } stop_reports{stop, engine_};
   ASSERT_TRUE(WaitForPictures(STREAMDESK_SLOT_COUNT, kDeliveriesBetweenChecks));
   for (int round = 0; round < 3; ++round) {
     for (uint8_t slot = 1; slot <= STREAMDESK_SLOT_COUNT; ++slot) EXPECT_EQ(Logout(slot), 1);
     for (int i = 0; i < STREAMDESK_SLOT_COUNT; ++i) LoginRunning(sink, {.sound = 1});
     ASSERT_TRUE(WaitForPictures(1, kDeliveriesBetweenChecks));
   }
-  stop.store(true);
-  engine_.JoinEngineThreads();
-  engine_.StopFeeding();
   EXPECT_GT(sink.Count(), 0);
   EXPECT_GT(capturist_.BitsCount(0), 0);
 }
