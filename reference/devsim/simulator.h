@@ -40,11 +40,11 @@ inline constexpr uint16_t kRecorderTypeCode = 31;
 inline constexpr uint16_t kCameraTypeCode = 24;
 
 struct DeviceOptions {
-  std::string name;             // empty: "Recorder<n>" / "Camera<n>" by order of adding
+  std::string name{};           // empty: "Recorder<n>" / "Camera<n>" by order of adding
   uint16_t port = 0;            // 0: any free port (read it back with port())
   AuthScheme auth = AuthScheme::Basic;
   std::vector<DeviceUser> users = {{"admin", "admin", UserLevel::Supervisor, "INFINITE"}};
-  std::string model;            // the model name Login.cgi reports; empty: "DR-0431T" / "SC-240"
+  std::string model{};          // the model name Login.cgi reports; empty: "DR-0431T" / "SC-240"
   int width = 352;              // picture size of every channel, pixels
   int height = 288;
   int frame_rate = 25;          // pictures a second, 1..60

@@ -22,13 +22,11 @@ constexpr int kPieceSeconds = 2;
 constexpr int kFrameRate = 5;
 
 DeviceOptions RecordingOptions() {
-  DeviceOptions options;
-  options.width = 160;
-  options.height = 120;
-  options.frame_rate = kFrameRate;
-  options.recorded_seconds = kSeconds;
-  options.recording_piece_seconds = kPieceSeconds;
-  return options;
+  return {.width = 160,
+          .height = 120,
+          .frame_rate = kFrameRate,
+          .recorded_seconds = kSeconds,
+          .recording_piece_seconds = kPieceSeconds};
 }
 
 class DiskRecordingsTest : public testing::Test {

@@ -24,13 +24,7 @@ struct ConfigRun {
 
 class DvrhostConfig : public ::testing::Test {
  protected:
-  static devsim::DeviceOptions SmallPictures() {
-    devsim::DeviceOptions options;
-    options.width = 160;
-    options.height = 120;
-    options.frame_rate = 5;
-    return options;
-  }
+  static devsim::DeviceOptions SmallPictures() { return {.width = 160, .height = 120, .frame_rate = 5}; }
   static devsim::DeviceOptions RecorderWithRecordings() {
     devsim::DeviceOptions options = SmallPictures();
     options.recorded_seconds = 4;

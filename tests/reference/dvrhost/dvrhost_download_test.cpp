@@ -22,12 +22,7 @@ constexpr int kExitWrongPassword = 4;
 class DvrhostDownload : public ::testing::Test {
  protected:
   static devsim::DeviceOptions RecorderOptions() {
-    devsim::DeviceOptions options;
-    options.width = 160;
-    options.height = 120;
-    options.frame_rate = 10;
-    options.recorded_seconds = 4;
-    return options;
+    return {.width = 160, .height = 120, .frame_rate = 10, .recorded_seconds = 4};
   }
 
   CommandOutput Download(const std::string& arguments) {

@@ -59,13 +59,7 @@ class RewindleDownloadTest : public ::testing::Test {
   }
 
   static devsim::DeviceOptions RecorderOptions() {
-    devsim::DeviceOptions options;
-    options.width = 160;
-    options.height = 120;
-    options.frame_rate = 10;
-    options.recorded_seconds = 4;
-    options.recording_piece_seconds = 2;
-    return options;
+    return {.width = 160, .height = 120, .frame_rate = 10, .recorded_seconds = 4, .recording_piece_seconds = 2};
   }
 
   // The names the play status of the download channel gave, each change once.
