@@ -24,7 +24,6 @@ bool RecordingCursor::Open(const std::string& path, int32_t range_start, int32_t
     damaged_ = true;
     return true;
   }
-  has_sound_ = DecodeRecordingHeader(header).HasSound();
   if (!LoadIndex(path, size)) {
     damaged_ = true;
     return true;

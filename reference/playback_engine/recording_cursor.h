@@ -27,10 +27,9 @@ enum class CursorStep {
 class RecordingCursor {
  public:
   // false when the file cannot be opened for reading. A header, index or
-  // range that does not fit the file leaves the cursor damaged().
+  // range that does not fit the file leaves the cursor damaged: every step
+  // then gives CursorStep::Damaged.
   bool Open(const std::string& path, int32_t range_start, int32_t range_end);
-  bool damaged() const { return damaged_; }
-  bool has_sound() const { return has_sound_; }
 
   // The frame after (before) the one last read; with none read yet, the
   // first (last) frame.
@@ -61,7 +60,6 @@ class RecordingCursor {
   // Where each indexed second starts, rising.
   std::vector<uint64_t> positions_;
   bool damaged_ = false;
-  bool has_sound_ = false;
   uint64_t begin_ = kRecordingHeaderSize;
   uint64_t limit_ = UINT64_MAX;  // the range's end: no frame starts at or after it
   bool read_ = false;
