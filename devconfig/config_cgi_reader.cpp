@@ -8,6 +8,7 @@
 #include "device_config.h"
 #include "devconfig/config_key_tables.h"
 #include "devconfig/config_reply_parser.h"
+#include "devconfig/planned_reading.h"
 #include "devconfig/reader_set.h"
 #include "devconfig/reply_lines.h"
 #include "devconfig/row_reading.h"
@@ -78,10 +79,12 @@ int32_t ConfigReplyParser::PasringConfigCgiToRec(int32_t index, const char* repl
   }
   const ReaderSet& readers = CategoryReaders(index);
   for (; line; line = lines.Next()) {
-    readers.ForEachReading(*line, lines.equals(), [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value,
-                                                      const EntryHint* hint) {
-      ReadRow(row, value, base + reader.record_offset, ReplyFamily::kConfigCgi, {}, hint);
-    });
+    readers.ForEachReading(
+        *line, lines.equals(),
+        [&](const PlannedReading& planned) { ReadPlanned(planned, *line, base, ReplyFamily::kConfigCgi); },
+        [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value) {
+          ReadRow(row, value, base + reader.record_offset, ReplyFamily::kConfigCgi);
+        });
   }
   return 1;
 }

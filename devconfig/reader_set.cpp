@@ -1,8 +1,13 @@
 #include "devconfig/reader_set.h"
 
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "devconfig/value_readings.h"
 
@@ -57,20 +62,16 @@ ReaderSet::ReaderSet(std::span<const ReaderSpec> readers)
 
 ReaderSet::ReaderSet(std::span<const KeyRow> rows) : ReaderSet(std::span<const ReaderSpec>(std::array{ReaderSpec{rows, 0}})) {}
 
-// Each word times its own odd constant: the products do not depend on one
-// another, so the hash of a beginning costs about one multiplication.
+// The first, middle and last words, each times its own odd constant: the
+// products do not depend on one another, and three words tell the known
+// beginnings apart well enough that a lookup rarely compares a second text.
 uint64_t ReaderSet::HashOf(const char* text, std::size_t length) {
-  static constexpr uint64_t kMultipliers[] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u, 0xD6E8FEB86659FD93u,
-                                       0xFF51AFD7ED558CCDu, 0xC4CEB9FE1A85EC53u, 0x94D049BB133111EBu, 0xBF58476D1CE4E5B9u};
-  static_assert(std::size(kMultipliers) * sizeof(uint64_t) >= kKnownTextCapacity);
-  uint64_t hash = length * kMultipliers[7];
+  static constexpr uint64_t kMultipliers[] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
+                                              0xD6E8FEB86659FD93u};
+  uint64_t hash = length * kMultipliers[3];
   if (length >= sizeof(uint64_t)) {
-    // Whole words, then the last word (which may overlap the one before).
-    std::size_t word = 0;
-    for (std::size_t position = 0; position + sizeof(uint64_t) < length; position += sizeof(uint64_t)) {
-      hash += LoadWord(text + position) * kMultipliers[word++];
-    }
-    hash += LoadWord(text + length - sizeof(uint64_t)) * kMultipliers[word];
+    hash += LoadWord(text) * kMultipliers[0] + LoadWord(text + (length - sizeof(uint64_t)) / 2) * kMultipliers[1] +
+            LoadWord(text + length - sizeof(uint64_t)) * kMultipliers[2];
   } else if (length >= sizeof(uint32_t)) {
     // Two halves, which may overlap.
     hash += (LoadHalf(text) | (uint64_t{LoadHalf(text + length - sizeof(uint32_t))} << 32)) * kMultipliers[0];
@@ -85,6 +86,19 @@ uint64_t ReaderSet::HashOf(const char* text, std::size_t length) {
 }
 
 bool ReaderSet::SameText(const char* left, const char* right, std::size_t length) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, the last chunk overlapping the one before.
+  static_assert(kKnownTextCapacity <= 48);
+  if (length >= 16) {
+    const auto differ = [&](std::size_t at) {
+      const __m128i one = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + at));
+      const __m128i other = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + at));
+      return _mm_movemask_epi8(_mm_cmpeq_epi8(one, other)) != 0xFFFF;
+    };
+    if (differ(0) || differ(length - 16)) return false;
+    return length <= 32 || !differ(16);
+  }
+#endif
   if (length < sizeof(uint32_t)) return std::memcmp(left, right, length) == 0;
   if (length < sizeof(uint64_t)) {
     return LoadHalf(left) == LoadHalf(right) &&
@@ -120,11 +134,14 @@ void ReaderSet::LearnPrefixes() {
   }
 
   for (const std::string& text : texts) {
-    if (const std::optional<KnownPrefix> prefix = KnownPrefixOf(text)) records_.push_back(*prefix);
+    if (std::optional<std::pair<KnownPrefix, FindingList>> prefix = KnownPrefixOf(text)) {
+      records_.push_back(prefix->first);
+      findings_.push_back(prefix->second);
+    }
   }
   if (records_.size() > 0xFFFFu) throw std::length_error("too many known line beginnings");
   std::size_t slot_count = 1;
-  while (slot_count < 8 * records_.size()) slot_count *= 2;
+  while (slot_count < 2 * records_.size()) slot_count *= 2;
   slots_.assign(slot_count, kFreeSlot);
   for (uint32_t record = 0; record < records_.size(); ++record) {
     const uint64_t hash = HashOf(records_[record].text, records_[record].length);
@@ -135,51 +152,95 @@ void ReaderSet::LearnPrefixes() {
 }
 
 // The record of a text that ends with its only "=", unless the text is too
-// long for a record or too many readers find a row in it.
-std::optional<ReaderSet::KnownPrefix> ReaderSet::KnownPrefixOf(const std::string& text) const {
+// long for a record or too many readers find a row in it. Its planned
+// readings go to plans_.
+std::optional<std::pair<ReaderSet::KnownPrefix, ReaderSet::FindingList>> ReaderSet::KnownPrefixOf(const std::string& text) {
   if (text.size() > kKnownTextCapacity || text.find('=') + 1 != text.size()) return std::nullopt;
   Findings findings;
   const KeyMatcher::State state =
       matcher_.Resume(text, 0, KeyMatcher::kStart, [&](uint32_t key, std::size_t begin) { Note(findings, key, begin); });
   KnownPrefix prefix{};
+  FindingList found{};
   prefix.state = matcher_.Settled(state);
   prefix.length = static_cast<uint8_t>(text.size());
   prefix.read_from_record = prefix.state == KeyMatcher::kStart;
   std::memcpy(prefix.text, text.data(), text.size());
+  std::vector<PlannedReading> plan;
+  bool planned = prefix.read_from_record;
   for (uint32_t reader = 0; reader < readers_.size(); ++reader) {
     if (findings.best[reader] == kNoRow) continue;
     if (prefix.findings_count == kKnownFindings) return std::nullopt;
     const KeyRow& row = readers_[reader].rows[findings.best[reader]];
-    Finding& finding = prefix.findings[prefix.findings_count++];
-    finding = Finding{{}, static_cast<uint16_t>(findings.best[reader]), static_cast<uint16_t>(findings.value_begin[reader]),
-                      static_cast<uint8_t>(reader), false};
-    const std::optional<EntryHint> hint = HintOf(row, text, finding.value_begin);
-    if (!hint) continue;
-    finding.has_hint = true;
-    finding.hint = *hint;
-    if (hint->entry_prefix != EntryHint::kNoPrefix && !row.group->keys().records_[hint->entry_prefix].read_from_record) {
-      prefix.read_from_record = false;
-    }
+    const Finding finding{static_cast<uint16_t>(findings.best[reader]), static_cast<uint16_t>(findings.value_begin[reader]),
+                          static_cast<uint8_t>(reader)};
+    found[prefix.findings_count++] = finding;
+    planned = planned && PlanFinding(row, text, finding.value_begin, readers_[reader].record_offset, plan);
   }
-  return prefix;
+  if (planned) {
+    prefix.planned = true;
+    prefix.plan_first = static_cast<uint32_t>(plans_.size());
+    if (plan.size() > UINT8_MAX) return std::nullopt;
+    prefix.plan_count = static_cast<uint8_t>(plan.size());
+    plans_.insert(plans_.end(), plan.begin(), plan.end());
+  }
+  return std::pair(prefix, found);
 }
 
-// The number's reading stops at the "=" that ends the text at the latest,
-// so what it reads there it reads in every line that begins with the text;
-// the rest of such a line begins with the rest of the text.
-std::optional<EntryHint> ReaderSet::HintOf(const KeyRow& row, std::string_view text, std::size_t value_begin) {
-  if (row.reading != Reading::kEntry || row.group == nullptr) return std::nullopt;
+// Appends what reading the row's value in a line that begins with `text`
+// comes to, the row's record lying at `holder`. An entry's number is read
+// up to the "=" that ends the text at the latest, so what it reads there it
+// reads in every line that begins with the text; the rest of such a line
+// begins with the rest of the text, whose planned readings are those of the
+// entry. False when that cannot be worked out from the text: a number that
+// does not select an entry, a rest whose beginning has no plan, or an
+// entry chosen at reading time that holds more entries.
+bool ReaderSet::PlanFinding(const KeyRow& row, std::string_view text, std::size_t value_begin, uint32_t holder,
+                            std::vector<PlannedReading>& plan) {
+  if (row.reading != Reading::kEntry) {
+    plan.push_back({.row = &row, .holder = holder, .value_begin = static_cast<uint16_t>(value_begin)});
+    return true;
+  }
+  if (row.group == nullptr) return false;
+  const EntryGroup& group = *row.group;
   const std::string_view value = text.substr(value_begin);
   std::size_t consumed = 0;
   const std::optional<int32_t> number = ReadDecimal(value, &consumed);
-  if (!number) return std::nullopt;
-  EntryHint hint{*number, static_cast<uint32_t>(consumed)};
-  const ReaderSet& entry_keys = row.group->keys();
-  const std::string_view rest_text = value.substr(consumed);
-  if (const KnownPrefix* rest = entry_keys.FindKnownPrefix(rest_text, FirstEqualsInReach(rest_text))) {
-    hint.entry_prefix = static_cast<uint32_t>(rest - entry_keys.records_.data());
+  if (!number || *number < group.first_number || *number > group.last_number) return false;
+  const ReaderSet& entry_keys = group.keys();
+  const std::string_view rest = value.substr(consumed);
+  const KnownPrefix* inner = entry_keys.FindKnownPrefix(rest, FirstEqualsInReach(rest));
+  if (inner == nullptr || !inner->planned) return false;
+
+  const bool picked = group.selection == Selection::kByRun || group.ready != nullptr;
+  const int64_t index = int64_t{*number} - group.first_number;
+  const bool past_entries = !picked && index >= group.entry_count;
+  const auto entry = static_cast<uint32_t>(holder + group.entries_offset + (past_entries ? 0 : index) * group.entry_size);
+  for (PlannedReading reading : std::span(entry_keys.plans_).subspan(inner->plan_first, inner->plan_count)) {
+    reading.value_begin = static_cast<uint16_t>(reading.value_begin + value_begin + consumed);
+    const bool direct = reading.group == nullptr;
+    if (picked) {
+      if (!direct || reading.picked_group != nullptr) return false;
+      reading.picked_group = &group;   // its holder stays the one within the entry
+    } else if (past_entries) {
+      continue;   // such an entry is not read
+    } else {
+      if (reading.picked_group == nullptr) reading.holder += entry;
+      if (!direct) reading.group_holder += entry;
+    }
+    if (direct) {
+      reading.group = &group;
+      reading.group_holder = holder;
+      reading.number = *number;
+    }
+    plan.push_back(reading);
   }
-  return hint;
+  return true;
+}
+
+std::size_t ReaderSet::planned_prefix_count() const {
+  std::size_t count = 0;
+  for (const KnownPrefix& prefix : records_) count += prefix.planned ? 1 : 0;
+  return count;
 }
 
 std::size_t ReaderSet::FirstEqualsInReach(std::string_view line) {

@@ -7,11 +7,12 @@
 // text alone, so they are worked out once, when the set is built, for every
 // key up to its "=" and for every entry key followed by a small entry number
 // and a known text of the entry's keys, and kept in one record per such
-// known beginning. A line that begins with a known beginning and whose rest
-// after the "=" can hold no key of the set nor of the entry sets below it is
-// read from the record alone, entries and all; one whose rest may hold a key
-// is scanned from its first "=" on; any other line whole. Either way the
-// results are those of a scan of the whole line.
+// known beginning, together with the readings planned from it through the
+// entries. A line that begins with a known beginning and whose rest after
+// the "=" can hold no key of the set nor of the entry sets below it is read
+// from the record alone; one whose rest may hold a key is scanned from its
+// first "=" on; any other line whole. Either way the results are those of a
+// scan of the whole line.
 #pragma once
 
 #include <array>
@@ -21,11 +22,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "devconfig/key_matcher.h"
 #include "devconfig/key_rows.h"
 #include "devconfig/key_tail_filter.h"
+#include "devconfig/planned_reading.h"
 
 namespace dvr::devconfig {
 
@@ -37,17 +40,6 @@ struct ReaderSpec {
 
 inline constexpr std::size_t kMaxReaders = 9;
 
-// What a known line beginning tells of an entry row found in it: the entry
-// number right after the row's key as ReadDecimal reads it, how many bytes
-// that reading takes, and which known beginning of the entry key set the
-// rest of the line has. The same as reading them from the line.
-struct EntryHint {
-  static constexpr uint32_t kNoPrefix = UINT32_MAX;
-  int32_t number = 0;
-  uint32_t consumed = 0;
-  uint32_t entry_prefix = kNoPrefix;   // the record of that beginning in the entry key set
-};
-
 class ReaderSet {
  public:
   explicit ReaderSet(std::span<const ReaderSpec> readers);
@@ -57,47 +49,17 @@ class ReaderSet {
   // line, in reader order; value is the rest of the line after the key.
   template <typename Visit>
   void ForEachReader(std::string_view line, Visit&& visit) const {
-    ForEachReading(line, [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value, const EntryHint*) {
-      visit(reader, row, value);
-    });
+    Dispatch<false>(line, FirstEqualsInReach(line), [](const PlannedReading&) {}, visit);
   }
 
-  // ForEachReader, and for an entry row found in a line that is read from
-  // the record of its beginning, what that record tells of the entry (else
-  // nullptr): visit(reader, row, value, hint).
-  template <typename Visit>
-  void ForEachReading(std::string_view line, Visit&& visit) const {
-    ForEachReading(line, FirstEqualsInReach(line), visit);
-  }
-
-  // ForEachReading of a line whose first "=" lies at `equals` (npos when
-  // it has none), as the line split found it.
-  template <typename Visit>
-  void ForEachReading(std::string_view line, std::size_t equals, Visit&& visit) const {
-    const KnownPrefix* known = FindKnownPrefix(line, equals);
-    if (known == nullptr) {
-      ForEachReaderScanningWholeLine(line, [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value) {
-        visit(reader, row, value, nullptr);
-      });
-      return;
-    }
-    if (known->read_from_record && !tail_filter_.MayHoldKey(line.substr(known->length))) {
-      VisitRecord(*known, line, visit);
-      return;
-    }
-    ForEachReadingScannedAfter(*known, line, visit);
-  }
-
-  // ForEachReading of the rest of a line after an entry's number (value
-  // after hint.consumed), for the entry's key set, with a hint that came
-  // with the line: the rest is read from the record the hint names.
-  template <typename Visit>
-  void ForEachEntryReading(std::string_view rest, const EntryHint& hint, Visit&& visit) const {
-    if (hint.entry_prefix == EntryHint::kNoPrefix) {
-      ForEachReading(rest, visit);
-      return;
-    }
-    VisitRecord(records_[hint.entry_prefix], rest, visit);
+  // The readings of a line whose first "=" lies at `equals` (npos when it
+  // has none), as the line split found it: read_planned(planned) for each
+  // reading planned from the line's beginning when the line is read from
+  // its record and the record has a plan, else visit(reader, row, value) as
+  // ForEachReader does.
+  template <typename ReadPlanned, typename Visit>
+  void ForEachReading(std::string_view line, std::size_t equals, ReadPlanned&& read_planned, Visit&& visit) const {
+    Dispatch<true>(line, equals, read_planned, visit);
   }
 
   // The same results as ForEachReader, by a scan of the whole line.
@@ -109,8 +71,10 @@ class ReaderSet {
   }
 
   std::span<const ReaderSpec> readers() const { return readers_; }
-  // How many line beginnings are known when the set is built.
+  // How many line beginnings are known when the set is built, and how many
+  // of them are read through planned readings.
   std::size_t known_prefix_count() const { return records_.size(); }
+  std::size_t planned_prefix_count() const;
 
  private:
   static constexpr uint32_t kNoRow = UINT32_MAX;
@@ -132,29 +96,32 @@ class ReaderSet {
     }
   };
   struct Finding {
-    EntryHint hint;
     uint16_t row;
     uint16_t value_begin;
     uint8_t reader;
-    bool has_hint;
   };
   // Longest known beginning, and most readers finding a row in one: a
-  // beginning's record, text and findings together, fills two cache lines.
-  static constexpr std::size_t kKnownTextCapacity = 56;
+  // beginning's record fills one cache line; its findings, which only the
+  // slower ways of reading need, lie apart.
+  static constexpr std::size_t kKnownTextCapacity = 48;
   static constexpr std::size_t kKnownFindings = 3;
+  using FindingList = std::array<Finding, kKnownFindings>;
   // A known line beginning, up to and with its only "=".
   struct alignas(64) KnownPrefix {
-    KeyMatcher::State state;     // after the text, settled
+    char text[kKnownTextCapacity];   // zeros after the text
+    KeyMatcher::State state;         // after the text, settled
+    uint32_t plan_first;             // the planned readings, in plans_
+    uint8_t plan_count;
     uint8_t length;
-    uint8_t findings_count;      // in reader order
+    uint8_t findings_count;          // in reader order, in findings_
     // The findings are those of the whole line when the rest after the "="
-    // holds no key: no key is under way at the "=", here nor in the
-    // beginnings that the hints name.
+    // holds no key: no key is under way at the "=".
     bool read_from_record;
-    char text[kKnownTextCapacity];
-    Finding findings[kKnownFindings];
+    // read_from_record, and every finding's readings are planned, through
+    // entries whose beginnings are planned too.
+    bool planned;
   };
-  static_assert(sizeof(KnownPrefix) == 128);
+  static_assert(sizeof(KnownPrefix) == 64);
 
   // Entry numbers from 1 up to this one are part of the known prefixes.
   static constexpr int32_t kKnownEntryNumbers = 64;
@@ -164,17 +131,40 @@ class ReaderSet {
   static uint64_t HashOf(const char* text, std::size_t length);
   static bool SameText(const char* left, const char* right, std::size_t length);
   void LearnPrefixes();
-  std::optional<KnownPrefix> KnownPrefixOf(const std::string& text) const;
-  static std::optional<EntryHint> HintOf(const KeyRow& row, std::string_view text, std::size_t value_begin);
+  std::optional<std::pair<KnownPrefix, FindingList>> KnownPrefixOf(const std::string& text);
+  static bool PlanFinding(const KeyRow& row, std::string_view text, std::size_t value_begin, uint32_t holder,
+                          std::vector<PlannedReading>& plan);
   // Where the first "=" lies when a known beginning can end there, else npos.
   static std::size_t FirstEqualsInReach(std::string_view line);
   const KnownPrefix* FindKnownPrefix(std::string_view line, std::size_t equals) const;
 
+  template <bool kUsePlans, typename ReadPlanned, typename Visit>
+  void Dispatch(std::string_view line, std::size_t equals, ReadPlanned&& read_planned, Visit&& visit) const {
+    const KnownPrefix* known = FindKnownPrefix(line, equals);
+    if (known == nullptr) {
+      ForEachReaderScanningWholeLine(line, visit);
+      return;
+    }
+    if (known->read_from_record && !tail_filter_.MayHoldKey(line.substr(known->length))) {
+      if (kUsePlans && known->planned) {
+        for (const PlannedReading& planned : std::span(plans_).subspan(known->plan_first, known->plan_count)) read_planned(planned);
+        return;
+      }
+      VisitRecord(*known, line, visit);
+      return;
+    }
+    ForEachReadingScannedAfter(*known, line, visit);
+  }
+
+  std::span<const Finding> FindingsOf(const KnownPrefix& known) const {
+    return std::span(findings_[static_cast<std::size_t>(&known - records_.data())]).first(known.findings_count);
+  }
+
   template <typename Visit>
   void VisitRecord(const KnownPrefix& known, std::string_view line, Visit& visit) const {
-    for (const Finding& finding : std::span(known.findings, known.findings_count)) {
+    for (const Finding& finding : FindingsOf(known)) {
       const ReaderSpec& reader = readers_[finding.reader];
-      visit(reader, reader.rows[finding.row], line.substr(finding.value_begin), finding.has_hint ? &finding.hint : nullptr);
+      visit(reader, reader.rows[finding.row], line.substr(finding.value_begin));
     }
   }
 
@@ -183,13 +173,11 @@ class ReaderSet {
   template <typename Visit>
   void ForEachReadingScannedAfter(const KnownPrefix& known, std::string_view line, Visit& visit) const {
     Findings findings;
-    for (const Finding& finding : std::span(known.findings, known.findings_count)) {
+    for (const Finding& finding : FindingsOf(known)) {
       findings.Note(finding.reader, finding.row, finding.value_begin);
     }
     matcher_.Resume(line, known.length, known.state, [&](uint32_t key, std::size_t begin) { Note(findings, key, begin); });
-    Report(findings, line, [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value) {
-      visit(reader, row, value, nullptr);
-    });
+    Report(findings, line, visit);
   }
 
   bool Note(Findings& findings, uint32_t key, std::size_t begin) const {
@@ -222,6 +210,8 @@ class ReaderSet {
   static std::size_t RecordOf(uint32_t slot) { return (slot & 0xFFFFu) - 1; }
   std::vector<uint32_t> slots_;       // tag << 16 | (record + 1), or kFreeSlot
   std::vector<KnownPrefix> records_;
+  std::vector<FindingList> findings_;   // by record
+  std::vector<PlannedReading> plans_;
 };
 
 // The reader set of one constant key table, built at its first use.

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "device_settings.h"
+#include "devconfig/planned_reading.h"
 #include "devconfig/reader_set.h"
 
 namespace dvr::devconfig {
@@ -87,10 +88,19 @@ int32_t NextRunIndex(const EntryGroup& group, char* holder, int32_t number) {
   return fill_index;
 }
 
-void ReadEntry(const KeyRow& row, std::string_view value, char* holder, ReplyFamily family, const EntryHint* hint) {
+// The entry of `holder` that number n selects; null when the index is past
+// the entries.
+char* SelectEntry(const EntryGroup& group, char* holder, int32_t number) {
+  const int32_t index =
+      group.selection == Selection::kByNumber ? number - group.first_number : NextRunIndex(group, holder, number);
+  if (index < 0 || static_cast<uint32_t>(index) >= group.entry_count) return nullptr;
+  return holder + group.entries_offset + static_cast<std::size_t>(index) * group.entry_size;
+}
+
+void ReadEntry(const KeyRow& row, std::string_view value, char* holder, ReplyFamily family) {
   const EntryGroup& group = *row.group;
-  std::size_t consumed = hint != nullptr ? hint->consumed : 0;
-  const std::optional<int32_t> number = hint != nullptr ? std::optional(hint->number) : ReadDecimal(value, &consumed);
+  std::size_t consumed = 0;
+  const std::optional<int32_t> number = ReadDecimal(value, &consumed);
   if (!number) {
     TraceParse(TraceText::kConfigLine, TracePlace::kEntryNumberUnreadable);
     return;
@@ -100,38 +110,28 @@ void ReadEntry(const KeyRow& row, std::string_view value, char* holder, ReplyFam
     return;
   }
   if (group.ready != nullptr && !group.ready(holder)) return;
-  const int32_t index =
-      group.selection == Selection::kByNumber ? *number - group.first_number : NextRunIndex(group, holder, *number);
+  char* const entry = SelectEntry(group, holder, *number);
   bool found = false;
-  const auto read = [&](const ReaderSpec&, const KeyRow& entry_row, std::string_view entry_value, const EntryHint* entry_hint) {
+  group.keys().ForEachReader(value.substr(consumed), [&](const ReaderSpec&, const KeyRow& entry_row, std::string_view entry_value) {
     found = true;
-    if (index < 0 || static_cast<uint32_t>(index) >= group.entry_count) return;
-    char* entry = holder + group.entries_offset + static_cast<std::size_t>(index) * group.entry_size;
-    ReadRow(entry_row, entry_value, entry, family, EntryContext{&group, holder, *number}, entry_hint);
-  };
-  const std::string_view rest = value.substr(consumed);
-  if (hint != nullptr) {
-    group.keys().ForEachEntryReading(rest, *hint, read);
-  } else {
-    group.keys().ForEachReading(rest, read);
-  }
+    if (entry != nullptr) ReadRow(entry_row, entry_value, entry, family, EntryContext{&group, holder, *number});
+  });
   if (!found) TraceParse(group.missing_key_trace, TracePlace::kEntryKeyMissing);
 }
 
 }  // namespace
 
-void ReadRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamily family, const EntryContext& entry,
-             const EntryHint* hint) {
+void ReadRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamily family, const EntryContext& entry) {
   switch (row.reading) {
     case Reading::kDecimal:
     case Reading::kRunStart:
     case Reading::kNumberAndDecimal: {
-      const std::optional<int32_t> number = ReadDecimal(value);
-      if (!number) {
+      int32_t number = 0;
+      if (!ReadDecimalInto(value, number)) {
         TraceParse(row.trace, TracePlace::kNumberUnreadable);
         return;
       }
-      StoreNumber(holder, row.field, *number);
+      StoreNumber(holder, row.field, number);
       if (row.reading == Reading::kRunStart) {
         constexpr int32_t kBeforeFirst = -1;
         StoreNumber(holder, {row.group->fill_index_offset, sizeof(int32_t)}, kBeforeFirst);
@@ -154,12 +154,12 @@ void ReadRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamil
       StoreText(FirstWord(value), holder + row.field.offset, row.field.width);
       return;
     case Reading::kWords: {
-      const std::optional<int32_t> code = ReadWord(value, row.words);
-      if (!code) {
+      int32_t code = 0;
+      if (!ReadWordInto(value, row.words, code)) {
         TraceParse(family == ReplyFamily::kOtherCgi ? TraceText::kOtherWord : row.trace, TracePlace::kWordUnknown);
         return;
       }
-      StoreNumber(holder, row.field, *code);
+      StoreNumber(holder, row.field, code);
       return;
     }
     case Reading::kHexBytes:
@@ -173,7 +173,7 @@ void ReadRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamil
       return;
     }
     case Reading::kEntry:
-      ReadEntry(row, value, holder, family, hint);
+      ReadEntry(row, value, holder, family);
       return;
     case Reading::kTopicWithoutKey:
       TraceParse(row.trace, TracePlace::kGeneralKeyMissing);
@@ -181,6 +181,20 @@ void ReadRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamil
     case Reading::kIgnore:
       return;
   }
+}
+
+void ReadPlanned(const PlannedReading& planned, std::string_view line, char* base, ReplyFamily family) {
+  char* holder = base + planned.holder;
+  char* const group_holder = base + planned.group_holder;
+  if (planned.picked_group != nullptr) {
+    const EntryGroup& group = *planned.picked_group;
+    if (group.ready != nullptr && !group.ready(group_holder)) return;
+    char* const entry = SelectEntry(group, group_holder, planned.number);
+    if (entry == nullptr) return;
+    holder = entry + planned.holder;
+  }
+  ReadRow(*planned.row, line.substr(planned.value_begin), holder, family,
+          EntryContext{planned.group, group_holder, planned.number});
 }
 
 }  // namespace dvr::devconfig

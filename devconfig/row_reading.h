@@ -8,8 +8,6 @@
 
 namespace dvr::devconfig {
 
-struct EntryHint;
-
 // Which of the two readers is reading: an unknown enumeration word writes
 // the trace of that reader.
 enum class ReplyFamily { kConfigCgi, kOtherCgi };
@@ -23,10 +21,7 @@ struct EntryContext {
 
 // value: the rest of the line after the row's key. holder: the record whose
 // layout the row's fields refer to. A value that cannot be read writes a
-// trace and leaves the field as it was. hint, for an entry row found in a
-// known line beginning, stands for reading the entry's number and the start
-// of the rest from the value.
-void ReadRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamily family,
-             const EntryContext& entry = {}, const EntryHint* hint = nullptr);
+// trace and leaves the field as it was.
+void ReadRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamily family, const EntryContext& entry = {});
 
 }  // namespace dvr::devconfig

@@ -34,21 +34,7 @@ int HexDigit(char character) { return kHexDigits[static_cast<uint8_t>(character)
 
 }  // namespace
 
-std::optional<int32_t> ReadDecimal(std::string_view value, std::size_t* consumed) {
-  // Most values are a few digits with nothing before them; nine digits
-  // always fit.
-  constexpr std::size_t kDigitsThatFit = 9;
-  uint32_t quick = 0;
-  std::size_t quick_length = 0;
-  while (quick_length < value.size() && quick_length < kDigitsThatFit && IsDigit(value[quick_length])) {
-    quick = quick * 10 + static_cast<uint32_t>(value[quick_length] - '0');
-    ++quick_length;
-  }
-  if (quick_length > 0 && (quick_length == value.size() || !IsDigit(value[quick_length]))) {
-    if (consumed != nullptr) *consumed = quick_length;
-    return static_cast<int32_t>(quick);
-  }
-
+std::optional<int32_t> ReadDecimalInFull(std::string_view value, std::size_t* consumed) {
   std::size_t position = 0;
   while (position < value.size() && IsBlank(value[position])) ++position;
   bool negative = false;
@@ -77,13 +63,6 @@ bool BeginsWithWord(std::string_view text, std::string_view word) {
     if (Lower(text[index]) != Lower(word[index])) return false;
   }
   return true;
-}
-
-std::optional<int32_t> ReadWord(std::string_view value, std::span<const WordCode> words) {
-  for (const WordCode& entry : words) {
-    if (BeginsWithWord(value, entry.word)) return entry.code;
-  }
-  return std::nullopt;
 }
 
 std::size_t ReadHexList(std::string_view value, std::span<uint32_t> values) {

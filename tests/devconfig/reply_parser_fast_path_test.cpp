@@ -1,17 +1,23 @@
 // Lines that begin with a known key are scanned from their first "=" on,
-// and an entry in such a line comes with its number and the known start of
-// its rest; every line must still give what a scan of the whole line gives.
+// and most are read through readings planned from their beginning, entries
+// and all; every line must still give what a scan of the whole line gives,
+// and leave the record as reading it the whole way would.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "device_config.h"
 #include "devconfig/config_key_tables.h"
 #include "devconfig/key_matcher.h"
+#include "devconfig/planned_reading.h"
 #include "devconfig/reader_set.h"
+#include "devconfig/row_reading.h"
 #include "devconfig/value_readings.h"
 #include "tests/devconfig/reply_parser_support.h"
 
@@ -20,43 +26,12 @@ namespace {
 
 using Result = std::tuple<const ReaderSpec*, const KeyRow*, std::string>;
 
-std::vector<Result> Whole(const ReaderSet& readers, std::string_view line);
-
-// An entry row's hint must say what reading the value says: the number,
-// its length, and the readings of the rest, whose own hints are checked the
-// same way. Counts the hints in `hints`.
-void ExpectHintAgrees(const KeyRow& row, std::string_view value, const EntryHint* hint, int& hints) {
-  if (hint == nullptr) return;
-  ++hints;
-  ASSERT_EQ(row.reading, Reading::kEntry) << row.key;
-  std::size_t consumed = 0;
-  const std::optional<int32_t> number = ReadDecimal(value, &consumed);
-  ASSERT_TRUE(number.has_value()) << '"' << value << '"';
-  EXPECT_EQ(hint->number, *number) << '"' << value << '"';
-  ASSERT_EQ(hint->consumed, consumed) << '"' << value << '"';
-  const ReaderSet& entry_keys = row.group->keys();
-  const std::string_view rest = value.substr(consumed);
-  std::vector<Result> hinted;
-  entry_keys.ForEachEntryReading(rest, *hint, [&](const ReaderSpec& reader, const KeyRow& entry_row, std::string_view entry_value,
-                                                  const EntryHint* entry_hint) {
-    hinted.emplace_back(&reader, &entry_row, std::string(entry_value));
-    ExpectHintAgrees(entry_row, entry_value, entry_hint, hints);
-  });
-  EXPECT_EQ(hinted, Whole(entry_keys, rest)) << '"' << rest << '"';
-}
-
-std::vector<Result> Quick(const ReaderSet& readers, std::string_view line, int& hints) {
+std::vector<Result> Quick(const ReaderSet& readers, std::string_view line) {
   std::vector<Result> results;
-  readers.ForEachReading(line, [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value, const EntryHint* hint) {
+  readers.ForEachReader(line, [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value) {
     results.emplace_back(&reader, &row, std::string(value));
-    ExpectHintAgrees(row, value, hint, hints);
   });
   return results;
-}
-
-std::vector<Result> Quick(const ReaderSet& readers, std::string_view line) {
-  int hints = 0;
-  return Quick(readers, line, hints);
 }
 
 std::vector<Result> Whole(const ReaderSet& readers, std::string_view line) {
@@ -66,6 +41,45 @@ std::vector<Result> Whole(const ReaderSet& readers, std::string_view line) {
   });
   return results;
 }
+
+// Two records that take the same lines, one the parser's way (planned
+// readings where there are some) and one by whole-line scans and ReadRow
+// through the entries. The records are as large as a DeviceConfig, which
+// holds every table's record at its readers' offsets.
+class TwoRecords {
+ public:
+  TwoRecords() : planned_(std::make_unique<DeviceConfig>()), scanned_(std::make_unique<DeviceConfig>()) {
+    std::memset(planned_.get(), 0, sizeof(DeviceConfig));
+    std::memset(scanned_.get(), 0, sizeof(DeviceConfig));
+  }
+
+  // Reads the line into both; returns how many planned readings it took.
+  int Read(const ReaderSet& readers, std::string_view line) {
+    int planned_readings = 0;
+    char* const planned = reinterpret_cast<char*>(planned_.get());
+    char* const scanned = reinterpret_cast<char*>(scanned_.get());
+    readers.ForEachReading(
+        line, line.find('='),
+        [&](const PlannedReading& reading) {
+          ++planned_readings;
+          ReadPlanned(reading, line, planned, ReplyFamily::kConfigCgi);
+        },
+        [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value) {
+          ReadRow(row, value, planned + reader.record_offset, ReplyFamily::kConfigCgi);
+        });
+    readers.ForEachReaderScanningWholeLine(line, [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value) {
+      ReadRow(row, value, scanned + reader.record_offset, ReplyFamily::kConfigCgi);
+    });
+    return planned_readings;
+  }
+
+  bool Same() const { return std::memcmp(planned_.get(), scanned_.get(), sizeof(DeviceConfig)) == 0; }
+  const DeviceConfig& planned() const { return *planned_; }
+
+ private:
+  std::unique_ptr<DeviceConfig> planned_;
+  std::unique_ptr<DeviceConfig> scanned_;
+};
 
 // The keys of a set's rows, then those of the entry groups below them.
 void AddKeys(const ReaderSet& readers, std::vector<std::string>& keys) {
@@ -135,24 +149,27 @@ class LineMaker {
   std::mt19937 random_;
 };
 
-// Returns how many entry hints the lines came with.
+// Returns how many planned readings the lines took.
 int ExpectBothWaysAgree(const ReaderSet& readers, uint32_t seed, int lines) {
   std::vector<std::string> keys;
   AddKeys(readers, keys);
   LineMaker maker(keys, seed);
-  int hints = 0;
+  TwoRecords records;
+  int planned_readings = 0;
   // False, after a failure, to stop at the first line that fails.
   const auto agree = [&](const std::string& line) {
-    EXPECT_EQ(Quick(readers, line, hints), Whole(readers, line)) << '"' << line << '"';
+    EXPECT_EQ(Quick(readers, line), Whole(readers, line)) << '"' << line << '"';
+    planned_readings += records.Read(readers, line);
+    EXPECT_TRUE(records.Same()) << "the record differs after \"" << line << '"';
     return !testing::Test::HasFailure();
   };
   for (int count = 0; count < lines; ++count) {
-    if (!agree(maker.Next())) return hints;
+    if (!agree(maker.Next())) return planned_readings;
   }
   // Every key up to its "=", as most lines begin.
   for (const std::string& key : keys) {
     for (const std::string& value : {std::string(), std::string("5"), std::string("x") + key}) {
-      if (!agree(key + value)) return hints;
+      if (!agree(key + value)) return planned_readings;
     }
   }
   // Every entry key with a number and each key of its entries, as entry lines begin.
@@ -163,52 +180,101 @@ int ExpectBothWaysAgree(const ReaderSet& readers, uint32_t seed, int lines) {
       AddKeys(row.group->keys(), entry_keys);
       for (const char* number : {"1", "2", "16", "17", "64", "65", "-1", "+3", " 4", "x"}) {
         for (const std::string& entry_key : entry_keys) {
-          if (!agree(std::string(row.key) + number + entry_key + "5")) return hints;
+          if (!agree(std::string(row.key) + number + entry_key + "5")) return planned_readings;
         }
       }
     }
   }
-  return hints;
+  return planned_readings;
 }
 
+// The nine sections at their places in a DeviceConfig, as the parser reads
+// the all-categories reply.
 std::vector<ReaderSpec> AllSections() {
-  return {{GeneralKeys(), 0}, {NetworkKeys(), 0}, {NotificationKeys(), 0}, {DvrKeys(), 0}, {VideoKeys(), 0},
-          {AudioKeys(), 0},   {PropertiesKeys(), 0}, {CameraKeys(), 0}, {AccountKeys(), 0}};
+  return {{GeneralKeys(), offsetof(DeviceConfig, general)},
+          {NetworkKeys(), offsetof(DeviceConfig, network)},
+          {NotificationKeys(), offsetof(DeviceConfig, notification)},
+          {DvrKeys(), offsetof(DeviceConfig, dvr)},
+          {VideoKeys(), offsetof(DeviceConfig, video)},
+          {AudioKeys(), offsetof(DeviceConfig, audio)},
+          {PropertiesKeys(), offsetof(DeviceConfig, properties)},
+          {CameraKeys(), offsetof(DeviceConfig, camera)},
+          {AccountKeys(), offsetof(DeviceConfig, account)}};
 }
 
 TEST(ReaderSetFastPathTest, AllNineSectionsGiveWhatTheWholeLineScanGives) {
   const std::vector<ReaderSpec> sections = AllSections();
   const ReaderSet readers(sections);
   EXPECT_GT(readers.known_prefix_count(), 1000u);  // keys, and entries with their numbers
-  EXPECT_GT(ExpectBothWaysAgree(readers, 11, 40000), 50);  // entry lines read with hints
+  EXPECT_GT(readers.planned_prefix_count(), readers.known_prefix_count() / 2);
+  EXPECT_GT(ExpectBothWaysAgree(readers, 11, 40000), 1000);
 }
 
-// Entries as devices write them, nested ones too: each line whose beginning
-// is known comes with a hint for its entry (two for an anchor in a
-// sequence); a line whose value holds a key that changes a reading, or whose
-// number is past the known ones, is read without.
-TEST(ReaderSetFastPathTest, EntryLinesComeWithHintsThatAgree) {
+// Entries as devices write them, nested ones too: a line whose beginning is
+// known is read through one planned reading (through both entries for an
+// anchor in a sequence); a line whose value holds a key that changes a
+// reading, whose number selects no entry or is past the known ones, or
+// whose entry has no such key, is read the slower way.
+TEST(ReaderSetFastPathTest, EntryLinesAreReadThroughPlannedReadingsThatAgree) {
   const std::vector<ReaderSpec> sections = AllSections();
   const ReaderSet readers(sections);
   struct Case {
     const char* line;
-    int hints;
+    int planned_readings;
   };
   const Case cases[] = {
       {"DVR.Camera.CH3.Title=Gate", 1},           {"DVR.Camera.CH16.Hue=128\r", 1},
       {"DVR.Camera.CH17.Title=x", 0},             {"DVR.Camera.CH0.Title=x", 0},
       {"Camera.Preset.P7.Name=Door", 1},          {"Camera.Preset.P64.Name=Door", 1},
-      {"Camera.Preset.P65.Name=Door", 0},         {"Camera.Cruise.Seq2.Anchor3.PresetNo=4", 2},
+      {"Camera.Preset.P65.Name=Door", 0},         {"Camera.Cruise.Seq2.Anchor3.PresetNo=4", 1},
       {"Camera.Cruise.Seq1.Count=4", 1},          {"Account.User2.Level=USER", 1},
-      {"DVR.Timer.Record.L7.Time=0x0,0x8", 1},    {"DVR.Camera.CH3.Title=.Hue=1", 0},
-      {"DVR.Camera.CH3.Title=DVR.Timer.Motion.Enable=ON", 0},
-      {"DVR.Camera.CH3.Unknown=1", 0},
+      {"Account.User1.Username=admin", 1},        {"DVR.Timer.Record.L7.Time=0x0,0x8", 1},
+      {"DVR.Camera.CH3.Title=.Hue=1", 0},         {"DVR.Camera.CH3.Title=DVR.Timer.Motion.Enable=ON", 0},
+      {"DVR.Camera.CH3.Unknown=1", 0},            {"General.DeviceTitle=Gate", 1},
   };
+  TwoRecords records;
   for (const Case& test_case : cases) {
-    int hints = 0;
-    EXPECT_EQ(Quick(readers, test_case.line, hints), Whole(readers, test_case.line)) << test_case.line;
-    EXPECT_EQ(hints, test_case.hints) << test_case.line;
+    EXPECT_EQ(Quick(readers, test_case.line), Whole(readers, test_case.line)) << test_case.line;
+    EXPECT_EQ(records.Read(readers, test_case.line), test_case.planned_readings) << test_case.line;
+    EXPECT_TRUE(records.Same()) << test_case.line;
   }
+}
+
+// Entries picked while reading: presets by run of numbers, anchors by run
+// and only once their sequence has a count and an order. The planned way
+// must pick the same entries, line after line.
+TEST(ReaderSetFastPathTest, EntriesPickedWhileReadingAgreeLineByLine) {
+  const std::vector<ReaderSpec> sections = AllSections();
+  const ReaderSet readers(sections);
+  const char* const lines[] = {
+      "Camera.Preset.P3.No=3",            "Camera.Preset.Count=3",           "Camera.Preset.P3.No=3",
+      "Camera.Preset.P3.Name=Door",       "Camera.Preset.P5.Name=Yard",      "Camera.Preset.P5.Pan=120",
+      "Camera.Preset.P3.Zoom=2",          "Camera.Cruise.Seq2.Anchor1.PresetNo=4",
+      "Camera.Cruise.Seq2.Count=2",       "Camera.Cruise.Seq2.Anchor1.DwellTime=9",
+      "Camera.Cruise.Seq2.AnchorNo=2;1",  "Camera.Cruise.Seq2.Anchor2.PresetNo=5",
+      "Camera.Cruise.Seq2.Anchor2.DwellTime=7", "Camera.Cruise.Seq2.Anchor1.PresetNo=4",
+      "Camera.Cruise.Seq2.Anchor1.Speed.Pan=3", "Account.User1.Username=admin", "Account.User3.Username=guest",
+  };
+  TwoRecords records;
+  int planned_readings = 0;
+  for (const char* line : lines) {
+    planned_readings += records.Read(readers, line);
+    ASSERT_TRUE(records.Same()) << "after " << line;
+  }
+  EXPECT_EQ(planned_readings, static_cast<int>(std::size(lines)));
+  const CameraSettings& camera = records.planned().camera;
+  EXPECT_STREQ(camera.presets[0].name, "Door");
+  EXPECT_STREQ(camera.presets[1].name, "Yard");
+  EXPECT_EQ(camera.presets[1].pan, 120);
+  EXPECT_EQ(camera.presets[2].zoom, 2);
+  const CruiseSequence& sequence = camera.cruise_sequences[1];
+  EXPECT_EQ(sequence.anchors[0].anchor_number, 2);
+  EXPECT_EQ(sequence.anchors[0].preset_number, 5);
+  EXPECT_EQ(sequence.anchors[0].dwell_time, 7);
+  EXPECT_EQ(sequence.anchors[1].preset_number, 4);
+  EXPECT_EQ(sequence.anchors[1].pan_speed, 3);
+  EXPECT_EQ(sequence.anchors[1].dwell_time, 0);   // read before the sequence had its order
+  EXPECT_EQ(records.planned().account.user_count, 2);
 }
 
 TEST(ReaderSetFastPathTest, EachSectionAndEntryGroupGivesWhatTheWholeLineScanGives) {

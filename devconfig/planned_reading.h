@@ -1,0 +1,36 @@
+// A reading of a known line beginning worked out in full when its reader set
+// is built: the row that reads the value and where its field's holder lies,
+// through any entries whose numbers the beginning carries. Only an entry
+// picked at reading time (one selected by run, or read only once its holder
+// is ready) is left to be chosen then, and only as the innermost entry.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "devconfig/key_rows.h"
+#include "devconfig/row_reading.h"
+
+namespace dvr::devconfig {
+
+struct PlannedReading {
+  const KeyRow* row = nullptr;
+  // The group whose entry is chosen at reading time, or null.
+  const EntryGroup* picked_group = nullptr;
+  // The innermost entry group around the row and its entry's number (what
+  // counted texts and anchor numbers need), or null.
+  const EntryGroup* group = nullptr;
+  int32_t number = 0;
+  // From the start of the record being read: the record that holds group's
+  // entries, and the row's holder (with a picked group: from the start of
+  // the picked entry).
+  uint32_t group_holder = 0;
+  uint32_t holder = 0;
+  uint16_t value_begin = 0;   // in the line
+};
+
+// Reads the value of `line` that the planned reading names into the record
+// at `base`: what ReadRow, through the entries, would do.
+void ReadPlanned(const PlannedReading& planned, std::string_view line, char* base, ReplyFamily family);
+
+}  // namespace dvr::devconfig
