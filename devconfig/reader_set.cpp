@@ -62,16 +62,21 @@ ReaderSet::ReaderSet(std::span<const ReaderSpec> readers)
 
 ReaderSet::ReaderSet(std::span<const KeyRow> rows) : ReaderSet(std::span<const ReaderSpec>(std::array{ReaderSpec{rows, 0}})) {}
 
-// The first, middle and last words, each times its own odd constant: the
-// products do not depend on one another, and three words tell the known
-// beginnings apart well enough that a lookup rarely compares a second text.
+// Each word times its own odd constant: the products do not depend on one
+// another, so the hash of a beginning costs about one multiplication.
 uint64_t ReaderSet::HashOf(const char* text, std::size_t length) {
   static constexpr uint64_t kMultipliers[] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
-                                              0xD6E8FEB86659FD93u};
-  uint64_t hash = length * kMultipliers[3];
+                                              0xD6E8FEB86659FD93u, 0xFF51AFD7ED558CCDu, 0xC4CEB9FE1A85EC53u,
+                                              0x94D049BB133111EBu};
+  static_assert((std::size(kMultipliers) - 1) * sizeof(uint64_t) >= kKnownTextCapacity);
+  uint64_t hash = length * kMultipliers[std::size(kMultipliers) - 1];
   if (length >= sizeof(uint64_t)) {
-    hash += LoadWord(text) * kMultipliers[0] + LoadWord(text + (length - sizeof(uint64_t)) / 2) * kMultipliers[1] +
-            LoadWord(text + length - sizeof(uint64_t)) * kMultipliers[2];
+    // Whole words, then the last word (which may overlap the one before).
+    std::size_t word = 0;
+    for (std::size_t position = 0; position + sizeof(uint64_t) < length; position += sizeof(uint64_t)) {
+      hash += LoadWord(text + position) * kMultipliers[word++];
+    }
+    hash += LoadWord(text + length - sizeof(uint64_t)) * kMultipliers[word];
   } else if (length >= sizeof(uint32_t)) {
     // Two halves, which may overlap.
     hash += (LoadHalf(text) | (uint64_t{LoadHalf(text + length - sizeof(uint32_t))} << 32)) * kMultipliers[0];
@@ -141,7 +146,7 @@ void ReaderSet::LearnPrefixes() {
   }
   if (records_.size() > 0xFFFFu) throw std::length_error("too many known line beginnings");
   std::size_t slot_count = 1;
-  while (slot_count < 2 * records_.size()) slot_count *= 2;
+  while (slot_count < 4 * records_.size()) slot_count *= 2;
   slots_.assign(slot_count, kFreeSlot);
   for (uint32_t record = 0; record < records_.size(); ++record) {
     const uint64_t hash = HashOf(records_[record].text, records_[record].length);

@@ -203,7 +203,7 @@ class ReaderSet {
   KeyTailFilter tail_filter_;
   // The known beginnings, found by open addressing over small slots: each
   // slot holds a record's number and part of its beginning's hash, and at
-  // most an eighth of them are taken, so that a lookup mostly reads one slot
+  // most a quarter of them are taken, so that a lookup mostly reads one slot
   // (the slots stay in the first level cache) and then one record.
   static constexpr uint32_t kFreeSlot = 0;
   static uint32_t TagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 48); }
