@@ -29,8 +29,18 @@ struct PlannedReading {
   uint16_t value_begin = 0;   // in the line
 };
 
+// ReadPlanned of a reading whose entry is picked while reading.
+void ReadPlannedInPickedEntry(const PlannedReading& planned, std::string_view line, char* base, ReplyFamily family);
+
 // Reads the value of `line` that the planned reading names into the record
 // at `base`: what ReadRow, through the entries, would do.
-void ReadPlanned(const PlannedReading& planned, std::string_view line, char* base, ReplyFamily family);
+inline void ReadPlanned(const PlannedReading& planned, std::string_view line, char* base, ReplyFamily family) {
+  if (planned.picked_group != nullptr) {
+    ReadPlannedInPickedEntry(planned, line, base, family);
+    return;
+  }
+  ReadRow(*planned.row, line.substr(planned.value_begin), base + planned.holder, family,
+          EntryContext{planned.group, base + planned.group_holder, planned.number});
+}
 
 }  // namespace dvr::devconfig

@@ -183,17 +183,13 @@ void ReadRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamil
   }
 }
 
-void ReadPlanned(const PlannedReading& planned, std::string_view line, char* base, ReplyFamily family) {
-  char* holder = base + planned.holder;
+void ReadPlannedInPickedEntry(const PlannedReading& planned, std::string_view line, char* base, ReplyFamily family) {
+  const EntryGroup& group = *planned.picked_group;
   char* const group_holder = base + planned.group_holder;
-  if (planned.picked_group != nullptr) {
-    const EntryGroup& group = *planned.picked_group;
-    if (group.ready != nullptr && !group.ready(group_holder)) return;
-    char* const entry = SelectEntry(group, group_holder, planned.number);
-    if (entry == nullptr) return;
-    holder = entry + planned.holder;
-  }
-  ReadRow(*planned.row, line.substr(planned.value_begin), holder, family,
+  if (group.ready != nullptr && !group.ready(group_holder)) return;
+  char* const entry = SelectEntry(group, group_holder, planned.number);
+  if (entry == nullptr) return;
+  ReadRow(*planned.row, line.substr(planned.value_begin), entry + planned.holder, family,
           EntryContext{planned.group, group_holder, planned.number});
 }
 
