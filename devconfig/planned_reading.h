@@ -15,6 +15,7 @@ namespace dvr::devconfig {
 
 struct PlannedReading {
   const KeyRow* row = nullptr;
+  RowReader direct = nullptr;   // DirectReaderOf(*row)
   // The group whose entry is chosen at reading time, or null.
   const EntryGroup* picked_group = nullptr;
   // The innermost entry group around the row and its entry's number (what
@@ -39,7 +40,13 @@ inline void ReadPlanned(const PlannedReading& planned, std::string_view line, ch
     ReadPlannedInPickedEntry(planned, line, base, family);
     return;
   }
-  ReadRow(*planned.row, line.substr(planned.value_begin), base + planned.holder, family,
+  // The line begins with the known text the reading was planned from.
+  const std::string_view value(line.data() + planned.value_begin, line.size() - planned.value_begin);
+  if (planned.direct != nullptr) {
+    planned.direct(*planned.row, value, base + planned.holder, family);
+    return;
+  }
+  ReadRow(*planned.row, value, base + planned.holder, family,
           EntryContext{planned.group, base + planned.group_holder, planned.number});
 }
 

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "devconfig/row_reading.h"
 #include "devconfig/value_readings.h"
 
 namespace dvr::devconfig {
@@ -64,7 +65,7 @@ ReaderSet::ReaderSet(std::span<const KeyRow> rows) : ReaderSet(std::span<const R
 
 // Each word times its own odd constant: the products do not depend on one
 // another, so the hash of a beginning costs about one multiplication.
-uint64_t ReaderSet::HashOf(const char* text, std::size_t length) {
+inline uint64_t ReaderSet::HashOf(const char* text, std::size_t length) {
   static constexpr uint64_t kMultipliers[] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
                                               0xD6E8FEB86659FD93u, 0xFF51AFD7ED558CCDu, 0xC4CEB9FE1A85EC53u,
                                               0x94D049BB133111EBu};
@@ -90,7 +91,7 @@ uint64_t ReaderSet::HashOf(const char* text, std::size_t length) {
   return hash ^ (hash >> 32);
 }
 
-bool ReaderSet::SameText(const char* left, const char* right, std::size_t length) {
+inline bool ReaderSet::SameText(const char* left, const char* right, std::size_t length) {
 #if defined(__SSE2__)
   // Sixteen bytes at a time, the last chunk overlapping the one before.
   static_assert(kKnownTextCapacity <= 48);
@@ -202,7 +203,8 @@ std::optional<std::pair<ReaderSet::KnownPrefix, ReaderSet::FindingList>> ReaderS
 bool ReaderSet::PlanFinding(const KeyRow& row, std::string_view text, std::size_t value_begin, uint32_t holder,
                             std::vector<PlannedReading>& plan) {
   if (row.reading != Reading::kEntry) {
-    plan.push_back({.row = &row, .holder = holder, .value_begin = static_cast<uint16_t>(value_begin)});
+    plan.push_back(
+        {.row = &row, .direct = DirectReaderOf(row), .holder = holder, .value_begin = static_cast<uint16_t>(value_begin)});
     return true;
   }
   if (row.group == nullptr) return false;

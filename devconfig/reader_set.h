@@ -128,8 +128,9 @@ class ReaderSet {
 
   static std::vector<std::string_view> Keys(std::span<const ReaderSpec> readers);
   static std::vector<std::string_view> ReachableKeys(std::span<const ReaderSpec> readers);
-  static uint64_t HashOf(const char* text, std::size_t length);
-  static bool SameText(const char* left, const char* right, std::size_t length);
+  // Inline in the lookup, which calls nothing else.
+  [[gnu::always_inline]] static uint64_t HashOf(const char* text, std::size_t length);
+  [[gnu::always_inline]] static bool SameText(const char* left, const char* right, std::size_t length);
   void LearnPrefixes();
   std::optional<std::pair<KnownPrefix, FindingList>> KnownPrefixOf(const std::string& text);
   static bool PlanFinding(const KeyRow& row, std::string_view text, std::size_t value_begin, uint32_t holder,

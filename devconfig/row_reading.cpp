@@ -76,6 +76,67 @@ void ReadHexValues(const KeyRow& row, std::string_view value, char* holder) {
   }
 }
 
+template <typename Stored>
+void StoreAs(char* target, int32_t number) {
+  const auto narrow = static_cast<Stored>(number);
+  std::memcpy(target, &narrow, sizeof narrow);
+}
+
+// The readings that need no entry, one function each, the field's width
+// chosen when the function is.
+template <typename Stored>
+void ReadDecimalRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamily) {
+  int32_t number = 0;
+  if (!ReadDecimalInto(value, number)) {
+    TraceParse(row.trace, TracePlace::kNumberUnreadable);
+    return;
+  }
+  StoreAs<Stored>(holder + row.field.offset, number);
+}
+
+template <typename Stored>
+void ReadWordRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamily family) {
+  int32_t code = 0;
+  if (!ReadWordInto(value, row.words, code)) {
+    TraceParse(family == ReplyFamily::kOtherCgi ? TraceText::kOtherWord : row.trace, TracePlace::kWordUnknown);
+    return;
+  }
+  StoreAs<Stored>(holder + row.field.offset, code);
+}
+
+void ReadTextRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamily) {
+  StoreText(value, holder + row.field.offset, row.field.width);
+}
+
+void ReadFirstWordRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamily) {
+  StoreText(FirstWord(value), holder + row.field.offset, row.field.width);
+}
+
+void ReadHexRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamily) { ReadHexValues(row, value, holder); }
+
+void ReadTopicWithoutKey(const KeyRow& row, std::string_view, char*, ReplyFamily) {
+  TraceParse(row.trace, TracePlace::kGeneralKeyMissing);
+}
+
+void ReadNothing(const KeyRow&, std::string_view, char*, ReplyFamily) {}
+
+// A 4-byte field takes an int, a 2-byte field the low 16 bits, any other
+// the low byte.
+template <template <typename> class Reader>
+RowReader ByWidth(uint32_t width) {
+  if (width == sizeof(int32_t)) return Reader<int32_t>::kRead;
+  if (width == sizeof(uint16_t)) return Reader<uint16_t>::kRead;
+  return Reader<uint8_t>::kRead;
+}
+template <typename Stored>
+struct DecimalReader {
+  static constexpr RowReader kRead = ReadDecimalRow<Stored>;
+};
+template <typename Stored>
+struct WordReader {
+  static constexpr RowReader kRead = ReadWordRow<Stored>;
+};
+
 // The entry index for number n of a run-selected group: a number that
 // differs from the last one starts the next entry.
 int32_t NextRunIndex(const EntryGroup& group, char* holder, int32_t number) {
@@ -121,9 +182,39 @@ void ReadEntry(const KeyRow& row, std::string_view value, char* holder, ReplyFam
 
 }  // namespace
 
-void ReadRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamily family, const EntryContext& entry) {
+RowReader DirectReaderOf(const KeyRow& row) {
   switch (row.reading) {
     case Reading::kDecimal:
+      return ByWidth<DecimalReader>(row.field.width);
+    case Reading::kWords:
+      return ByWidth<WordReader>(row.field.width);
+    case Reading::kText:
+      return ReadTextRow;
+    case Reading::kFirstWord:
+      return ReadFirstWordRow;
+    case Reading::kHexBytes:
+    case Reading::kHexInts:
+      return ReadHexRow;
+    case Reading::kTopicWithoutKey:
+      return ReadTopicWithoutKey;
+    case Reading::kIgnore:
+      return ReadNothing;
+    case Reading::kCountedText:
+    case Reading::kEntry:
+    case Reading::kRunStart:
+    case Reading::kNumberAndDecimal:
+    case Reading::kAnchorOrder:
+      break;
+  }
+  return nullptr;
+}
+
+void ReadRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamily family, const EntryContext& entry) {
+  if (const RowReader direct = DirectReaderOf(row)) {
+    direct(row, value, holder, family);
+    return;
+  }
+  switch (row.reading) {
     case Reading::kRunStart:
     case Reading::kNumberAndDecimal: {
       int32_t number = 0;
@@ -136,35 +227,19 @@ void ReadRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamil
         constexpr int32_t kBeforeFirst = -1;
         StoreNumber(holder, {row.group->fill_index_offset, sizeof(int32_t)}, kBeforeFirst);
         StoreNumber(holder, {row.group->last_number_offset, sizeof(int32_t)}, 0);
+      } else {
+        StoreNumber(holder, row.second, entry.number);
       }
-      if (row.reading == Reading::kNumberAndDecimal) StoreNumber(holder, row.second, entry.number);
       return;
     }
-    case Reading::kText:
     case Reading::kCountedText:
       StoreText(value, holder + row.field.offset, row.field.width);
-      if (row.reading == Reading::kCountedText && entry.group != nullptr && entry.group->counter_offset >= 0) {
+      if (entry.group != nullptr && entry.group->counter_offset >= 0) {
         const int32_t count = LoadInt(entry.group_holder, static_cast<uint32_t>(entry.group->counter_offset));
         if (count < std::numeric_limits<int32_t>::max()) {
           StoreNumber(entry.group_holder, {static_cast<uint32_t>(entry.group->counter_offset), sizeof(int32_t)}, count + 1);
         }
       }
-      return;
-    case Reading::kFirstWord:
-      StoreText(FirstWord(value), holder + row.field.offset, row.field.width);
-      return;
-    case Reading::kWords: {
-      int32_t code = 0;
-      if (!ReadWordInto(value, row.words, code)) {
-        TraceParse(family == ReplyFamily::kOtherCgi ? TraceText::kOtherWord : row.trace, TracePlace::kWordUnknown);
-        return;
-      }
-      StoreNumber(holder, row.field, code);
-      return;
-    }
-    case Reading::kHexBytes:
-    case Reading::kHexInts:
-      ReadHexValues(row, value, holder);
       return;
     case Reading::kAnchorOrder: {
       char* text = holder + row.field.offset;
@@ -175,11 +250,8 @@ void ReadRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamil
     case Reading::kEntry:
       ReadEntry(row, value, holder, family);
       return;
-    case Reading::kTopicWithoutKey:
-      TraceParse(row.trace, TracePlace::kGeneralKeyMissing);
-      return;
-    case Reading::kIgnore:
-      return;
+    default:
+      return;  // read by DirectReaderOf's reader above
   }
 }
 
@@ -189,8 +261,12 @@ void ReadPlannedInPickedEntry(const PlannedReading& planned, std::string_view li
   if (group.ready != nullptr && !group.ready(group_holder)) return;
   char* const entry = SelectEntry(group, group_holder, planned.number);
   if (entry == nullptr) return;
-  ReadRow(*planned.row, line.substr(planned.value_begin), entry + planned.holder, family,
-          EntryContext{planned.group, group_holder, planned.number});
+  const std::string_view value = line.substr(planned.value_begin);
+  if (planned.direct != nullptr) {
+    planned.direct(*planned.row, value, entry + planned.holder, family);
+    return;
+  }
+  ReadRow(*planned.row, value, entry + planned.holder, family, EntryContext{planned.group, group_holder, planned.number});
 }
 
 }  // namespace dvr::devconfig
