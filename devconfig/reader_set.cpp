@@ -140,9 +140,9 @@ void ReaderSet::LearnPrefixes() {
   }
 
   for (const std::string& text : texts) {
-    if (std::optional<std::pair<KnownPrefix, FindingList>> prefix = KnownPrefixOf(text)) {
+    if (std::optional<std::pair<KnownPrefix, PrefixDetails>> prefix = KnownPrefixOf(text)) {
       records_.push_back(prefix->first);
-      findings_.push_back(prefix->second);
+      details_.push_back(prefix->second);
     }
   }
   if (records_.size() > 0xFFFFu) throw std::length_error("too many known line beginnings");
@@ -160,36 +160,42 @@ void ReaderSet::LearnPrefixes() {
 // The record of a text that ends with its only "=", unless the text is too
 // long for a record or too many readers find a row in it. Its planned
 // readings go to plans_.
-std::optional<std::pair<ReaderSet::KnownPrefix, ReaderSet::FindingList>> ReaderSet::KnownPrefixOf(const std::string& text) {
+std::optional<std::pair<ReaderSet::KnownPrefix, ReaderSet::PrefixDetails>> ReaderSet::KnownPrefixOf(
+    const std::string& text) {
   if (text.size() > kKnownTextCapacity || text.find('=') + 1 != text.size()) return std::nullopt;
   Findings findings;
   const KeyMatcher::State state =
       matcher_.Resume(text, 0, KeyMatcher::kStart, [&](uint32_t key, std::size_t begin) { Note(findings, key, begin); });
   KnownPrefix prefix{};
-  FindingList found{};
-  prefix.state = matcher_.Settled(state);
+  PrefixDetails details;
+  details.state = matcher_.Settled(state);
   prefix.length = static_cast<uint8_t>(text.size());
-  prefix.read_from_record = prefix.state == KeyMatcher::kStart;
+  prefix.read_from_record = details.state == KeyMatcher::kStart;
   std::memcpy(prefix.text, text.data(), text.size());
   std::vector<PlannedReading> plan;
   bool planned = prefix.read_from_record;
   for (uint32_t reader = 0; reader < readers_.size(); ++reader) {
     if (findings.best[reader] == kNoRow) continue;
-    if (prefix.findings_count == kKnownFindings) return std::nullopt;
+    if (details.findings_count == kKnownFindings) return std::nullopt;
     const KeyRow& row = readers_[reader].rows[findings.best[reader]];
     const Finding finding{static_cast<uint16_t>(findings.best[reader]), static_cast<uint16_t>(findings.value_begin[reader]),
                           static_cast<uint8_t>(reader)};
-    found[prefix.findings_count++] = finding;
+    details.findings[details.findings_count++] = finding;
     planned = planned && PlanFinding(row, text, finding.value_begin, readers_[reader].record_offset, plan);
   }
   if (planned) {
     prefix.planned = true;
-    prefix.plan_first = static_cast<uint32_t>(plans_.size());
-    if (plan.size() > UINT8_MAX) return std::nullopt;
-    prefix.plan_count = static_cast<uint8_t>(plan.size());
+    details.plan_first = static_cast<uint32_t>(plans_.size());
+    details.plan_count = static_cast<uint32_t>(plan.size());
     plans_.insert(plans_.end(), plan.begin(), plan.end());
+    if (plan.size() == 1 && plan[0].picked_group == nullptr && plan[0].direct != nullptr) {
+      prefix.direct = plan[0].direct;
+      prefix.direct_row = plan[0].row;
+      prefix.direct_holder = plan[0].holder;
+      prefix.direct_value_begin = static_cast<uint8_t>(plan[0].value_begin);
+    }
   }
-  return std::pair(prefix, found);
+  return std::pair(prefix, details);
 }
 
 // Appends what reading the row's value in a line that begins with `text`
@@ -217,12 +223,13 @@ bool ReaderSet::PlanFinding(const KeyRow& row, std::string_view text, std::size_
   const std::string_view rest = value.substr(consumed);
   const KnownPrefix* inner = entry_keys.FindKnownPrefix(rest, FirstEqualsInReach(rest));
   if (inner == nullptr || !inner->planned) return false;
+  const PrefixDetails& inner_details = entry_keys.DetailsOf(*inner);
 
   const bool picked = group.selection == Selection::kByRun || group.ready != nullptr;
   const int64_t index = int64_t{*number} - group.first_number;
   const bool past_entries = !picked && index >= group.entry_count;
   const auto entry = static_cast<uint32_t>(holder + group.entries_offset + (past_entries ? 0 : index) * group.entry_size);
-  for (PlannedReading reading : std::span(entry_keys.plans_).subspan(inner->plan_first, inner->plan_count)) {
+  for (PlannedReading reading : std::span(entry_keys.plans_).subspan(inner_details.plan_first, inner_details.plan_count)) {
     reading.value_begin = static_cast<uint16_t>(reading.value_begin + value_begin + consumed);
     const bool direct = reading.group == nullptr;
     if (picked) {

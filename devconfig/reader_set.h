@@ -100,20 +100,22 @@ class ReaderSet {
     uint16_t value_begin;
     uint8_t reader;
   };
-  // Longest known beginning, and most readers finding a row in one: a
-  // beginning's record fills one cache line; its findings, which only the
-  // slower ways of reading need, lie apart.
-  static constexpr std::size_t kKnownTextCapacity = 48;
+  // Longest known beginning, and most readers finding a row in one. What
+  // reading most lines needs fills one cache line per beginning; the rest
+  // lies apart.
+  static constexpr std::size_t kKnownTextCapacity = 40;
   static constexpr std::size_t kKnownFindings = 3;
   using FindingList = std::array<Finding, kKnownFindings>;
   // A known line beginning, up to and with its only "=".
   struct alignas(64) KnownPrefix {
     char text[kKnownTextCapacity];   // zeros after the text
-    KeyMatcher::State state;         // after the text, settled
-    uint32_t plan_first;             // the planned readings, in plans_
-    uint8_t plan_count;
+    // When the beginning's plan is one reading outside picked entries with
+    // a direct reader (most lines): that reading, else direct is null.
+    RowReader direct;
+    const KeyRow* direct_row;
+    uint32_t direct_holder;
+    uint8_t direct_value_begin;
     uint8_t length;
-    uint8_t findings_count;          // in reader order, in findings_
     // The findings are those of the whole line when the rest after the "="
     // holds no key: no key is under way at the "=".
     bool read_from_record;
@@ -122,6 +124,16 @@ class ReaderSet {
     bool planned;
   };
   static_assert(sizeof(KnownPrefix) == 64);
+  struct PrefixDetails {
+    KeyMatcher::State state = KeyMatcher::kStart;   // after the text, settled
+    uint32_t plan_first = 0;                         // the planned readings, in plans_
+    uint32_t plan_count = 0;
+    uint32_t findings_count = 0;                     // in reader order
+    FindingList findings{};
+  };
+  const PrefixDetails& DetailsOf(const KnownPrefix& known) const {
+    return details_[static_cast<std::size_t>(&known - records_.data())];
+  }
 
   // Entry numbers from 1 up to this one are part of the known prefixes.
   static constexpr int32_t kKnownEntryNumbers = 64;
@@ -132,7 +144,7 @@ class ReaderSet {
   [[gnu::always_inline]] static uint64_t HashOf(const char* text, std::size_t length);
   [[gnu::always_inline]] static bool SameText(const char* left, const char* right, std::size_t length);
   void LearnPrefixes();
-  std::optional<std::pair<KnownPrefix, FindingList>> KnownPrefixOf(const std::string& text);
+  std::optional<std::pair<KnownPrefix, PrefixDetails>> KnownPrefixOf(const std::string& text);
   static bool PlanFinding(const KeyRow& row, std::string_view text, std::size_t value_begin, uint32_t holder,
                           std::vector<PlannedReading>& plan);
   // Where the first "=" lies when a known beginning can end there, else npos.
@@ -148,7 +160,15 @@ class ReaderSet {
     }
     if (known->read_from_record && !tail_filter_.MayHoldKey(line.substr(known->length))) {
       if (kUsePlans && known->planned) {
-        for (const PlannedReading& planned : std::span(plans_).subspan(known->plan_first, known->plan_count)) read_planned(planned);
+        if (known->direct != nullptr) {
+          read_planned(PlannedReading{.row = known->direct_row, .direct = known->direct, .holder = known->direct_holder,
+                                      .value_begin = known->direct_value_begin});
+          return;
+        }
+        const PrefixDetails& details = DetailsOf(*known);
+        for (const PlannedReading& planned : std::span(plans_).subspan(details.plan_first, details.plan_count)) {
+          read_planned(planned);
+        }
         return;
       }
       VisitRecord(*known, line, visit);
@@ -158,7 +178,8 @@ class ReaderSet {
   }
 
   std::span<const Finding> FindingsOf(const KnownPrefix& known) const {
-    return std::span(findings_[static_cast<std::size_t>(&known - records_.data())]).first(known.findings_count);
+    const PrefixDetails& details = DetailsOf(known);
+    return std::span(details.findings).first(details.findings_count);
   }
 
   template <typename Visit>
@@ -177,7 +198,8 @@ class ReaderSet {
     for (const Finding& finding : FindingsOf(known)) {
       findings.Note(finding.reader, finding.row, finding.value_begin);
     }
-    matcher_.Resume(line, known.length, known.state, [&](uint32_t key, std::size_t begin) { Note(findings, key, begin); });
+    matcher_.Resume(line, known.length, DetailsOf(known).state,
+                    [&](uint32_t key, std::size_t begin) { Note(findings, key, begin); });
     Report(findings, line, visit);
   }
 
@@ -211,7 +233,7 @@ class ReaderSet {
   static std::size_t RecordOf(uint32_t slot) { return (slot & 0xFFFFu) - 1; }
   std::vector<uint32_t> slots_;       // tag << 16 | (record + 1), or kFreeSlot
   std::vector<KnownPrefix> records_;
-  std::vector<FindingList> findings_;   // by record
+  std::vector<PrefixDetails> details_;   // by record
   std::vector<PlannedReading> plans_;
 };
 
