@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include <CLI/CLI.hpp>
+#include "reference/dvrhost/cli_app.h"
 
 #include "reference/dvrhost/exit_codes.h"
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "config_commands.h"
 #include "reference/dvrhost/config_catalogue.h"
 #include "reference/dvrhost/config_layouts.h"

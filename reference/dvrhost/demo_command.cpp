@@ -2,6 +2,8 @@
 #include <iostream>
 #include <memory>
 
+#include <CLI/CLI.hpp>
+
 #include "reference/dvrhost/command_context.h"
 #include "reference/dvrhost/demo_run.h"
 

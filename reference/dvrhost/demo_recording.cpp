@@ -3,6 +3,7 @@
 // range, a recording of the recorder downloaded and played, and the database's logs at the end.
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <thread>
 
 #include "keepbook.h"

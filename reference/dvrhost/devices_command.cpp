@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "keepbook.h"
 #include "reference/dvrhost/command_context.h"
 #include "reference/dvrhost/database_session.h"

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <memory>
 
+#include <CLI/CLI.hpp>
+
 #include "reference/dvrhost/download_session.h"
 #include "reference/dvrhost/single_device.h"
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <thread>
 
+#include <CLI/CLI.hpp>
+
 #include "reference/dvrhost/single_device.h"
 #include "reference/dvrhost/snapshot_png.h"
 

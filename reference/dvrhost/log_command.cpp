@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "reference/dvrhost/command_context.h"
 #include "reference/dvrhost/database_session.h"
 #include "reference/dvrhost/text_table.h"

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <CLI/CLI.hpp>
+
 #include "reference/dvrhost/exit_codes.h"
 
 namespace dvr::host {

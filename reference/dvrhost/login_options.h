@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include <CLI/CLI.hpp>
+#include "reference/dvrhost/cli_app.h"
 
 #include "dvr_records.h"
 #include "reference/dvrhost/exit_codes.h"

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <memory>
 
+#include <CLI/CLI.hpp>
+
 #include "config_commands.h"
 #include "reference/dvrhost/config_json.h"
 #include "reference/dvrhost/config_types.h"

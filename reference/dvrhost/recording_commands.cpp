@@ -6,6 +6,8 @@
 #include <memory>
 #include <thread>
 
+#include <CLI/CLI.hpp>
+
 #include "reference/dvrhost/playback_session.h"
 #include "reference/dvrhost/single_device.h"
 #include "reference/dvrhost/snapshot_png.h"
