@@ -5,8 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "reference/dvrhost/cli_app.h"
-
 #include "reference/dvrhost/exit_codes.h"
 
 namespace dvr::host {
@@ -22,10 +20,5 @@ struct CommandContext {
   // --database, or the user's own database, made from the shipped one on first use.
   std::string UserDatabase() const;
 };
-
-// Each adds its subcommand to app; running it sets context.action.
-void AddLogCommand(CLI::App& app, CommandContext& context);
-void AddDevicesCommand(CLI::App& app, CommandContext& context);
-void AddDemoCommand(CLI::App& app, CommandContext& context);
 
 }  // namespace dvr::host

@@ -5,22 +5,18 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "config_commands.h"
+#include "reference/dvrhost/commands.h"
 #include "reference/dvrhost/config_catalogue.h"
 #include "reference/dvrhost/config_layouts.h"
 #include "reference/dvrhost/single_device.h"
 #include "reference/dvrhost/text_table.h"
 
 namespace dvr::host {
-
-namespace {
 
 // `dvrhost config --help`: how records are written and what fields left out hold.
 std::string ConfigFooter() {
@@ -44,16 +40,7 @@ std::string ConfigFooter() {
          "The library refuses texts holding '&', '#' or a control character: exit code 1, nothing sent.";
 }
 
-struct ConfigOptions {
-  DeviceLogin login;
-  std::string name;
-  std::string json;  // the record inline
-  std::string file;  // or a file holding it; "-" standard input
-  // Shortcuts for change-configuration.
-  std::string device_title;
-  std::vector<std::string> channel_titles;  // "N=TITLE", channel N from 1
-  std::string record_timer;                 // "on", "off" or empty
-};
+namespace {
 
 // Zero bytes for any record; the records' widest members (addresses, int32)
 // need at most 8-byte alignment.
@@ -112,56 +99,6 @@ int Get(SingleDevice& device, int number, void* target, void* record) {
   return device.loop().Invoke([&] { return api.GetDeviceConfig(slot, number, target, record); });
 }
 
-ExitCode RunList(const CommandContext& context) {
-  nlohmann::json rows = nlohmann::json::array();
-  for (const ConfigQuery& query : ConfigQueries()) {
-    rows.push_back({{"name", query.name}, {"use", "get"}, {"type", query.number},
-                    {"record", query.record->name}, {"what", query.help}});
-  }
-  for (const ConfigCommand& command : ConfigCommands()) {
-    rows.push_back({{"name", command.name}, {"use", "set"}, {"type", command.number},
-                    {"record", command.record == nullptr ? "-" : command.record->name}, {"what", command.help}});
-  }
-  if (context.json) {
-    std::cout << rows.dump(2) << '\n';
-  } else {
-    const std::string columns[] = {"name", "use", "type", "record", "what"};
-    PrintTable(std::cout, columns, rows);
-  }
-  return ExitCode::kOk;
-}
-
-ExitCode RunGet(const CommandContext& context, const ConfigOptions& options) {
-  const ConfigQuery* query = FindConfigQuery(options.name);
-  if (query == nullptr) {
-    throw HostError(ExitCode::kBadArguments, "no query named " + options.name + " (dvrhost config list shows them)");
-  }
-  const nlohmann::json input = ReadInput(options);
-  const RecordLayout* target_layout = query->target == QueryTarget::kRemoteDevice    ? &kRemoteTargetLayout
-                                      : query->target == QueryTarget::kSequenceNumber ? &kSequenceNumberLayout
-                                                                                       : nullptr;
-  if (target_layout == nullptr && !input.is_null()) {
-    throw HostError(ExitCode::kBadArguments, std::string("query ") + query->name + " takes no JSON");
-  }
-  RecordBuffer target(target_layout == nullptr ? 0 : target_layout->size);
-  if (target_layout != nullptr) {
-    if (query->target == QueryTarget::kRemoteDevice) RecordFromJson(*target_layout, LoginTarget(options.login), target.data());
-    Apply(*target_layout, query->target_defaults, input, target.data());
-  }
-
-  SingleDevice device(context, options.login);
-  RecordBuffer record(query->record->size);
-  const int answered = Get(device, query->number, target_layout == nullptr ? nullptr : target.data(), record.data());
-  const nlohmann::json out = RecordToJson(*query->record, record.data());
-  ReleaseRecord(*query->record, record.data());
-  if (answered != 1) {
-    throw HostError(ExitCode::kFailure,
-                    "the device did not answer query " + std::to_string(query->number) + " (" + query->name + ")");
-  }
-  std::cout << JsonText(out) << '\n';
-  return ExitCode::kOk;
-}
-
 // The shortcut options as change-configuration input.
 nlohmann::json ShortcutInput(const ConfigOptions& options) {
   int categories = 0;
@@ -193,7 +130,59 @@ nlohmann::json ShortcutInput(const ConfigOptions& options) {
   return input;
 }
 
-ExitCode RunSet(const CommandContext& context, ConfigOptions options) {
+}  // namespace
+
+ExitCode RunConfigList(const CommandContext& context) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const ConfigQuery& query : ConfigQueries()) {
+    rows.push_back({{"name", query.name}, {"use", "get"}, {"type", query.number},
+                    {"record", query.record->name}, {"what", query.help}});
+  }
+  for (const ConfigCommand& command : ConfigCommands()) {
+    rows.push_back({{"name", command.name}, {"use", "set"}, {"type", command.number},
+                    {"record", command.record == nullptr ? "-" : command.record->name}, {"what", command.help}});
+  }
+  if (context.json) {
+    std::cout << rows.dump(2) << '\n';
+  } else {
+    const std::string columns[] = {"name", "use", "type", "record", "what"};
+    PrintTable(std::cout, columns, rows);
+  }
+  return ExitCode::kOk;
+}
+
+ExitCode RunConfigGet(const CommandContext& context, const ConfigOptions& options) {
+  const ConfigQuery* query = FindConfigQuery(options.name);
+  if (query == nullptr) {
+    throw HostError(ExitCode::kBadArguments, "no query named " + options.name + " (dvrhost config list shows them)");
+  }
+  const nlohmann::json input = ReadInput(options);
+  const RecordLayout* target_layout = query->target == QueryTarget::kRemoteDevice    ? &kRemoteTargetLayout
+                                      : query->target == QueryTarget::kSequenceNumber ? &kSequenceNumberLayout
+                                                                                       : nullptr;
+  if (target_layout == nullptr && !input.is_null()) {
+    throw HostError(ExitCode::kBadArguments, std::string("query ") + query->name + " takes no JSON");
+  }
+  RecordBuffer target(target_layout == nullptr ? 0 : target_layout->size);
+  if (target_layout != nullptr) {
+    if (query->target == QueryTarget::kRemoteDevice) RecordFromJson(*target_layout, LoginTarget(options.login), target.data());
+    Apply(*target_layout, query->target_defaults, input, target.data());
+  }
+
+  SingleDevice device(context, options.login);
+  RecordBuffer record(query->record->size);
+  const int answered = Get(device, query->number, target_layout == nullptr ? nullptr : target.data(), record.data());
+  const nlohmann::json out = RecordToJson(*query->record, record.data());
+  ReleaseRecord(*query->record, record.data());
+  if (answered != 1) {
+    throw HostError(ExitCode::kFailure,
+                    "the device did not answer query " + std::to_string(query->number) + " (" + query->name + ")");
+  }
+  std::cout << JsonText(out) << '\n';
+  return ExitCode::kOk;
+}
+
+ExitCode RunConfigSet(const CommandContext& context, ConfigOptions options) {
   const nlohmann::json shortcuts = ShortcutInput(options);
   if (options.name.empty() && !shortcuts.is_null()) options.name = "change-configuration";
   if (options.name.empty()) throw HostError(ExitCode::kBadArguments, "name a command (dvrhost config list shows them)");
@@ -241,40 +230,6 @@ ExitCode RunSet(const CommandContext& context, ConfigOptions options) {
   }
   std::cout << JsonText(out) << '\n';
   return ExitCode::kOk;
-}
-
-void AddInputOptions(CLI::App& command, ConfigOptions& options, const std::string& what) {
-  command.add_option("json", options.json, "JSON: " + what);
-  command.add_option("--file", options.file, "A file holding the JSON instead; - for standard input");
-}
-
-}  // namespace
-
-void AddConfigCommand(CLI::App& app, CommandContext& context) {
-  CLI::App* command = app.add_subcommand("config", "Every configuration query and command of a device by name, as JSON");
-  command->require_subcommand(1);
-  command->footer(ConfigFooter());
-
-  CLI::App* list = command->add_subcommand("list", "The names of the queries (get) and commands (set), with their types");
-  list->callback([&context] { context.action = [&context] { return RunList(context); }; });
-
-  CLI::App* get = command->add_subcommand("get", "Print a query's record as JSON");
-  auto query = std::make_shared<ConfigOptions>();
-  query->name = "all";
-  AddLoginOptions(*get, query->login);
-  get->add_option("name,--query", query->name, "The query (dvrhost config list shows them)")->capture_default_str();
-  AddInputOptions(*get, *query, "the query's target: RemoteTarget fields for disks, search-list and login-info (default: this login), sequence for cruise-anchor-order");
-  get->callback([&context, query] { context.action = [&context, query] { return RunGet(context, *query); }; });
-
-  CLI::App* set = command->add_subcommand("set", "Send a command with its record from JSON; prints the record sent");
-  auto options = std::make_shared<ConfigOptions>();
-  AddLoginOptions(*set, options->login);
-  set->add_option("name", options->name, "The command (dvrhost config list shows them)");
-  AddInputOptions(*set, *options, "the command's record");
-  set->add_option("--device-title", options->device_title, "Shortcut: the device's title");
-  set->add_option("--channel-title", options->channel_titles, "Shortcut: a recorder channel's title as N=TITLE (repeatable)");
-  set->add_option("--record-timer", options->record_timer, "Shortcut: the record timer switch")->check(CLI::IsMember({"on", "off"}));
-  set->callback([&context, options] { context.action = [&context, options] { return RunSet(context, *options); }; });
 }
 
 }  // namespace dvr::host

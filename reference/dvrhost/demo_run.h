@@ -12,6 +12,7 @@
 
 #include "reference/devsim/simulator.h"
 #include "reference/dvrhost/command_context.h"
+#include "reference/dvrhost/commands.h"
 #include "reference/dvrhost/connection_monitor.h"
 #include "reference/dvrhost/database_session.h"
 #include "reference/dvrhost/live_session.h"
@@ -21,14 +22,6 @@
 #include "reference/dvrhost/step_summary.h"
 
 namespace dvr::host {
-
-struct DemoOptions {
-  int seconds = 10;             // of live viewing
-  std::string recorder;         // "address:port"; empty: simulated
-  std::string camera;           // "address:port"; empty: simulated
-  std::string snapshot_folder;  // empty: <work folder>/snapshots
-  std::string work_folder;      // empty: a new temporary folder
-};
 
 // The last count requests a simulated device received (null for a real
 // device), to show in a failed step what the device saw.

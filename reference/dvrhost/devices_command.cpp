@@ -1,13 +1,11 @@
 // dvrhost devices: the address book, and adding a device to it.
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "keepbook.h"
 #include "reference/dvrhost/command_context.h"
+#include "reference/dvrhost/commands.h"
 #include "reference/dvrhost/database_session.h"
 #include "reference/dvrhost/login_options.h"
 #include "reference/dvrhost/text_table.h"
@@ -17,6 +15,8 @@ namespace dvr::host {
 namespace {
 
 const std::vector<std::string> kShownColumns = {"ID", "IpAddress", "Port", "UserName", "Password"};
+
+}  // namespace
 
 ExitCode ListDevices(const CommandContext& context) {
   DatabaseSession database(context.Libraries(), context.UserDatabase());
@@ -41,19 +41,6 @@ ExitCode AddDevice(const CommandContext& context, const DeviceLogin& login) {
     std::cout << "added " << login.address << ':' << login.port << '\n';
   }
   return ExitCode::kOk;
-}
-
-}  // namespace
-
-void AddDevicesCommand(CLI::App& app, CommandContext& context) {
-  CLI::App* command = app.add_subcommand("devices", "Show the address book, or add a device to it");
-  command->callback([&context] {
-    if (!context.action) context.action = [&context] { return ListDevices(context); };
-  });
-  CLI::App* add = command->add_subcommand("add", "Add a device to the address book (its password is stored encrypted)");
-  auto login = std::make_shared<DeviceLogin>();
-  AddLoginOptions(*add, *login);
-  add->callback([&context, login] { context.action = [&context, login] { return AddDevice(context, *login); }; });
 }
 
 }  // namespace dvr::host

@@ -2,10 +2,8 @@
 // by disk and number) fetched into a folder, with a progress bar on stderr.
 #include <filesystem>
 #include <iostream>
-#include <memory>
 
-#include <CLI/CLI.hpp>
-
+#include "reference/dvrhost/commands.h"
 #include "reference/dvrhost/download_session.h"
 #include "reference/dvrhost/single_device.h"
 
@@ -17,12 +15,7 @@ namespace fs = std::filesystem;
 
 constexpr std::chrono::milliseconds kDownloadWait{600000};
 
-struct DownloadOptions {
-  DeviceLogin login;
-  std::string folder;
-  int disk = 0;    // with number: this recording instead of the first listed
-  int number = 0;
-};
+}  // namespace
 
 ExitCode RunDownload(const CommandContext& context, const DownloadOptions& options) {
   const fs::path folder = fs::absolute(options.folder);
@@ -61,19 +54,6 @@ ExitCode RunDownload(const CommandContext& context, const DownloadOptions& optio
                            {"bytes", group->bytes}};
   std::cout << (context.json ? out.dump(2) : out.dump()) << '\n';
   return ExitCode::kOk;
-}
-
-}  // namespace
-
-void AddDownloadCommand(CLI::App& app, CommandContext& context) {
-  CLI::App* command = app.add_subcommand("download", "Download a recording of a recorder into a folder (.grp, .kmx, .idx)");
-  auto options = std::make_shared<DownloadOptions>();
-  AddLoginOptions(*command, options->login);
-  command->add_option("--folder", options->folder, "Folder for the downloaded pieces (no blank in its path)")->required();
-  command->add_option("--disk", options->disk, "Disk of the recording (with --number)")->capture_default_str();
-  command->add_option("--number", options->number, "The recording's number in the disk's search list "
-                                                   "(default: the first recording listed)");
-  command->callback([&context, options] { context.action = [&context, options] { return RunDownload(context, *options); }; });
 }
 
 }  // namespace dvr::host

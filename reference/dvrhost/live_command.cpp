@@ -1,10 +1,8 @@
 // dvrhost live: one device's status line once a second, and a snapshot.
 #include <iostream>
-#include <memory>
 #include <thread>
 
-#include <CLI/CLI.hpp>
-
+#include "reference/dvrhost/commands.h"
 #include "reference/dvrhost/single_device.h"
 #include "reference/dvrhost/snapshot_png.h"
 
@@ -15,11 +13,7 @@ namespace {
 constexpr std::chrono::milliseconds kStatusInterval{1000};
 constexpr std::chrono::milliseconds kPictureWait{5000};
 
-struct LiveOptions {
-  DeviceLogin login;
-  int seconds = 5;
-  std::string snapshot;
-};
+}  // namespace
 
 ExitCode RunLive(const CommandContext& context, const LiveOptions& options) {
   SingleDevice device(context, options.login);
@@ -40,17 +34,6 @@ ExitCode RunLive(const CommandContext& context, const LiveOptions& options) {
   }
   if (context.json) std::cout << out.dump(2) << '\n';
   return ExitCode::kOk;
-}
-
-}  // namespace
-
-void AddLiveCommand(CLI::App& app, CommandContext& context) {
-  CLI::App* command = app.add_subcommand("live", "Watch a device: a status line a second, and a PNG snapshot");
-  auto options = std::make_shared<LiveOptions>();
-  AddLoginOptions(*command, options->login);
-  command->add_option("--seconds", options->seconds, "Seconds to watch")->check(CLI::Range(0, 86400))->capture_default_str();
-  command->add_option("--snapshot", options->snapshot, "Write a PNG of the next picture, with its overlay texts");
-  command->callback([&context, options] { context.action = [&context, options] { return RunLive(context, *options); }; });
 }
 
 }  // namespace dvr::host

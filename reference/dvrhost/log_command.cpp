@@ -3,9 +3,8 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "reference/dvrhost/command_context.h"
+#include "reference/dvrhost/commands.h"
 #include "reference/dvrhost/database_session.h"
 #include "reference/dvrhost/text_table.h"
 
@@ -21,30 +20,21 @@ std::vector<std::string> ColumnNames(const DatabaseTable& table) {
 
 }  // namespace
 
-void AddLogCommand(CLI::App& app, CommandContext& context) {
-  CLI::App* command = app.add_subcommand("log", "Show the database's tables (event log, record log, downloads, ...)");
-  auto tables = std::make_shared<std::vector<std::string>>();
-  std::vector<std::string> names;
-  for (const DatabaseTable& table : kDatabaseTables) names.emplace_back(table.name);
-  command->add_option("tables", *tables, "Tables to show (default: log)")->check(CLI::IsMember(names));
-  command->callback([&context, tables] {
-    context.action = [&context, tables] {
-      const std::vector<std::string> chosen = tables->empty() ? std::vector<std::string>{"log"} : *tables;
-      DatabaseSession database(context.Libraries(), context.UserDatabase());
-      nlohmann::json out = nlohmann::json::object();
-      for (const std::string& name : chosen) {
-        const DatabaseTable& table = *FindTable(name);
-        nlohmann::json rows = database.ReadTable(table);
-        if (!context.json) {
-          std::cout << "== " << name << " (" << rows.size() << " rows)\n";
-          PrintTable(std::cout, ColumnNames(table), rows);
-        }
-        out[name] = std::move(rows);
-      }
-      if (context.json) std::cout << out.dump(2) << '\n';
-      return ExitCode::kOk;
-    };
-  });
+ExitCode ShowTables(const CommandContext& context, const std::vector<std::string>& tables) {
+  const std::vector<std::string> chosen = tables.empty() ? std::vector<std::string>{"log"} : tables;
+  DatabaseSession database(context.Libraries(), context.UserDatabase());
+  nlohmann::json out = nlohmann::json::object();
+  for (const std::string& name : chosen) {
+    const DatabaseTable& table = *FindTable(name);
+    nlohmann::json rows = database.ReadTable(table);
+    if (!context.json) {
+      std::cout << "== " << name << " (" << rows.size() << " rows)\n";
+      PrintTable(std::cout, ColumnNames(table), rows);
+    }
+    out[name] = std::move(rows);
+  }
+  if (context.json) std::cout << out.dump(2) << '\n';
+  return ExitCode::kOk;
 }
 
 }  // namespace dvr::host

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "reference/dvrhost/cli_app.h"
-
 #include "dvr_records.h"
 #include "reference/dvrhost/exit_codes.h"
 
@@ -43,8 +41,5 @@ void CopyField(char (&field)[N], const std::string& value, const char* what) {
   }
   std::memcpy(field, value.c_str(), value.size() + 1);
 }
-
-// --address (required unless address_optional), --port, --user, --password on command.
-void AddLoginOptions(CLI::App& command, DeviceLogin& login, bool address_optional = false);
 
 }  // namespace dvr::host

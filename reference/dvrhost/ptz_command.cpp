@@ -3,26 +3,13 @@
 #include <iostream>
 #include <memory>
 
-#include <CLI/CLI.hpp>
-
 #include "config_commands.h"
+#include "reference/dvrhost/commands.h"
 #include "reference/dvrhost/config_json.h"
 #include "reference/dvrhost/config_types.h"
 #include "reference/dvrhost/single_device.h"
 
 namespace dvr::host {
-
-namespace {
-
-struct PtzOptions {
-  DeviceLogin login;
-  std::vector<int> move_to;  // pan tilt zoom focus
-  std::string add_preset;
-  int serial = -1;
-  int speed = 32;
-  int channel = 0;
-};
-
 
 ExitCode RunPtz(const CommandContext& context, const PtzOptions& options) {
   SingleDevice device(context, options.login);
@@ -68,23 +55,6 @@ ExitCode RunPtz(const CommandContext& context, const PtzOptions& options) {
   }
   std::cout << (context.json ? out.dump(2) : out.dump()) << '\n';
   return ExitCode::kOk;
-}
-
-}  // namespace
-
-void AddPtzCommand(CLI::App& app, CommandContext& context) {
-  CLI::App* command = app.add_subcommand("ptz", "Move a PTZ camera, store a preset, send a serial PTZ command; "
-                                                "prints where it points and its presets");
-  auto options = std::make_shared<PtzOptions>();
-  AddLoginOptions(*command, options->login);
-  command->add_option("--move-to", options->move_to, "Pan, tilt, zoom and focus in the camera's units")->expected(4);
-  command->add_option("--add-preset", options->add_preset, "Store the current position under this name");
-  command->add_option("--serial", options->serial, "A serial PTZ command: its index in the protocol's template table")
-      ->check(CLI::Range(0, 255));
-  command->add_option("--speed", options->speed, "The serial command's speed")->check(CLI::Range(0, 255))->capture_default_str();
-  command->add_option("--channel", options->channel, "0 the camera's own port, 1..16 a recorder channel")
-      ->check(CLI::Range(0, 16))->capture_default_str();
-  command->callback([&context, options] { context.action = [&context, options] { return RunPtz(context, *options); }; });
 }
 
 }  // namespace dvr::host

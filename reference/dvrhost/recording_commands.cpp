@@ -6,8 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include <CLI/CLI.hpp>
-
+#include "reference/dvrhost/commands.h"
 #include "reference/dvrhost/playback_session.h"
 #include "reference/dvrhost/single_device.h"
 #include "reference/dvrhost/snapshot_png.h"
@@ -23,11 +22,7 @@ constexpr int kRecordEvent = 1;
 constexpr std::chrono::milliseconds kPictureWait{5000};
 constexpr std::chrono::milliseconds kEndWait{120000};
 
-struct RecordOptions {
-  DeviceLogin login;
-  int seconds = 10;
-  std::string folder;
-};
+}  // namespace
 
 ExitCode RunRecord(const CommandContext& context, const RecordOptions& options) {
   const fs::path folder = fs::absolute(options.folder);
@@ -55,12 +50,6 @@ ExitCode RunRecord(const CommandContext& context, const RecordOptions& options) 
   }
   return ExitCode::kOk;
 }
-
-struct PlayOptions {
-  std::vector<std::string> files;
-  int fast = 0;
-  std::string snapshot;
-};
 
 ExitCode RunPlay(const CommandContext& context, const PlayOptions& options) {
   MessageLoop loop;
@@ -91,26 +80,6 @@ ExitCode RunPlay(const CommandContext& context, const PlayOptions& options) {
   playback.Close(channel);
   std::cout << (context.json ? out.dump(2) : out.dump()) << '\n';
   return ended ? ExitCode::kOk : ExitCode::kFailure;
-}
-
-}  // namespace
-
-void AddRecordCommand(CLI::App& app, CommandContext& context) {
-  CLI::App* command = app.add_subcommand("record", "Record a device for some seconds into .kmx and .idx files");
-  auto options = std::make_shared<RecordOptions>();
-  AddLoginOptions(*command, options->login);
-  command->add_option("--seconds", options->seconds, "Seconds to record")->check(CLI::Range(1, 86400))->capture_default_str();
-  command->add_option("--folder", options->folder, "Folder for the recordings")->required();
-  command->callback([&context, options] { context.action = [&context, options] { return RunRecord(context, *options); }; });
-}
-
-void AddPlayCommand(CLI::App& app, CommandContext& context) {
-  CLI::App* command = app.add_subcommand("play", "Play recordings (.kmx) to their end, in list order");
-  auto options = std::make_shared<PlayOptions>();
-  command->add_option("files", options->files, "The recordings")->required()->check(CLI::ExistingFile);
-  command->add_option("--fast", options->fast, "Fast-forward steps (0..4)")->check(CLI::Range(0, 4))->capture_default_str();
-  command->add_option("--snapshot", options->snapshot, "Write a PNG of the first picture played");
-  command->callback([&context, options] { context.action = [&context, options] { return RunPlay(context, *options); }; });
 }
 
 }  // namespace dvr::host

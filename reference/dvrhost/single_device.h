@@ -34,12 +34,4 @@ class SingleDevice {
   ConnectionMonitor* monitor_ = nullptr;
 };
 
-// Each everyday command that talks to a device.
-void AddLiveCommand(CLI::App& app, CommandContext& context);
-void AddPtzCommand(CLI::App& app, CommandContext& context);
-void AddConfigCommand(CLI::App& app, CommandContext& context);
-void AddRecordCommand(CLI::App& app, CommandContext& context);
-void AddPlayCommand(CLI::App& app, CommandContext& context);
-void AddDownloadCommand(CLI::App& app, CommandContext& context);
-
 }  // namespace dvr::host
