@@ -9,9 +9,16 @@ namespace dvr::engine {
 namespace {
 
 constexpr int kFullPercent = 100;
+constexpr int64_t kMillisecondsPerSecond = 1000;
 // The index is read this many entries at a time, so that a long recording's
 // index (3 MB for a day) needs no buffer of its size.
 constexpr std::size_t kIndexBlockEntries = 2048;
+
+// Seconds since 1970; -1 for a time before.
+int64_t SecondOf(const SYSTEMTIME& time) {
+  const int64_t milliseconds = kmx::MillisecondsOf(time);
+  return milliseconds < 0 ? -1 : milliseconds / kMillisecondsPerSecond;
+}
 
 }  // namespace
 
@@ -38,8 +45,29 @@ bool RecordingCursor::Open(const std::string& path, int32_t range_start, int32_t
   if (range_end > 0) {
     // The range ends with the second that starts at range_end.
     const auto after = std::upper_bound(positions_.begin(), positions_.end(), static_cast<uint64_t>(range_end));
-    if (after != positions_.end()) limit_ = *after;
+    if (after != positions_.end()) {
+      limit_ = *after;
+    } else if (!positions_.empty()) {
+      // The range ends with the last indexed second. Frames after it that
+      // have no entry (the recording was cut there, or is still written)
+      // belong to a later second: the first of them is the limit.
+      last_range_second_ = last_indexed_second_;
+      FindLimitAfter(positions_.back());
+    }
   }
+  return true;
+}
+
+void RecordingCursor::FindLimitAfter(uint64_t start) {
+  kmx::FrameAt frame;
+  for (uint64_t at = start; kmx::ReadFrameAt(source_, at, &frame) == kmx::FrameRead::Frame; at = frame.End()) {
+    if (EndsRangeAt(at, frame)) return;
+  }
+}
+
+bool RecordingCursor::EndsRangeAt(uint64_t at, const kmx::FrameAt& frame) {
+  if (last_range_second_ < 0 || SecondOf(frame.info.time) <= last_range_second_) return false;
+  limit_ = at;
   return true;
 }
 
@@ -65,6 +93,7 @@ bool RecordingCursor::LoadIndex(const std::string& path, uint64_t size) {
       if (entry.position <= last || static_cast<uint64_t>(entry.position) >= size) return false;
       last = entry.position;
       positions_.push_back(static_cast<uint64_t>(entry.position));
+      last_indexed_second_ = SecondOf(entry.time);
     }
     if (read < block.size()) return true;
   }
@@ -97,7 +126,8 @@ CursorStep RecordingCursor::Next(CursorFrame* out) {
   kmx::FrameAt frame;
   switch (kmx::ReadFrameAt(source_, at, &frame)) {
     case kmx::FrameRead::Frame:
-      return Take(frame, out);
+      // A file that grows may bring the range's limit only now.
+      return EndsRangeAt(at, frame) ? CursorStep::Bound : Take(frame, out);
     case kmx::FrameRead::End:
       return CursorStep::Bound;
     case kmx::FrameRead::Cut:
@@ -118,6 +148,7 @@ CursorStep RecordingCursor::ScanBlock(uint64_t start) {
     kmx::FrameAt frame;
     const kmx::FrameRead read = kmx::ReadFrameAt(source_, at, &frame);
     if (read == kmx::FrameRead::End || (read == kmx::FrameRead::Cut && !HasEntryAfter(at))) break;
+    if (read == kmx::FrameRead::Frame && EndsRangeAt(at, frame)) break;
     if (read != kmx::FrameRead::Frame || frame.End() > stop) {
       block_start_ = UINT64_MAX;
       return CursorStep::Damaged;

@@ -1,7 +1,9 @@
 // Moving through the frames of one recording, forward and backward, within
 // range offsets. The index gives where each second begins; going backward
 // reads the frame headers of one second at a time and keeps them. A file
-// being recorded may grow while it is read. Not thread-safe: one owner.
+// being recorded may grow while it is read. A range ends with the second
+// that begins at its end offset: at the next index entry, or, after the last
+// entry, at the first frame of a later second. Not thread-safe: one owner.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +55,11 @@ class RecordingCursor {
   // The largest index position below offset, or begin_ when that is later.
   uint64_t BlockStart(uint64_t offset) const;
   bool HasEntryAfter(uint64_t offset) const;
+  // Walks the frames from start until one ends the range (EndsRangeAt).
+  void FindLimitAfter(uint64_t start);
+  // Whether the frame at offset at lies in a second after the range's last
+  // one when no index entry marks that second; it then becomes the limit.
+  bool EndsRangeAt(uint64_t at, const kmx::FrameAt& frame);
   CursorStep ScanBlock(uint64_t start);
   CursorStep Take(const kmx::FrameAt& frame, CursorFrame* out);
 
@@ -62,6 +69,9 @@ class RecordingCursor {
   bool damaged_ = false;
   uint64_t begin_ = kRecordingHeaderSize;
   uint64_t limit_ = UINT64_MAX;  // the range's end: no frame starts at or after it
+  int64_t last_indexed_second_ = -1;  // seconds since 1970 of the last index entry
+  // The range's last second when no index entry follows it, else -1.
+  int64_t last_range_second_ = -1;
   bool read_ = false;
   uint64_t start_ = 0;  // of the last read frame
   uint64_t end_ = 0;

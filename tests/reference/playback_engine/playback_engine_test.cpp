@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -26,6 +27,7 @@
 #include "reference/playback_engine/engine_records.h"
 #include "reference/playback_engine/reference_playback_engine.h"
 #include "reference/playback_engine/transport.h"
+#include "tests/reference/playback_engine/cut_recording.h"
 #include "tests/reference/playback_engine/engine_listener.h"
 #include "tests/reference/recording_support/recording_support.h"
 #include "tests/support/gate.h"
@@ -286,6 +288,64 @@ TEST_F(PlaybackEngineTest, PlaysOnlyTheSecondsOfItsRange) {
   ASSERT_FALSE(numbers.empty());
   EXPECT_EQ(numbers.front(), 29);
   EXPECT_EQ(numbers.back(), 10);
+}
+
+// A recording cut while its fourth second was being written (the recorder
+// died, or still writes it) has no index entry for that second: a range that
+// ends with the last indexed second still stops before it.
+TEST_F(PlaybackEngineTest, ARangeEndingWithTheLastIndexedSecondLeavesOutTheUnindexedRest) {
+  recording_.seconds = 4;
+  const std::string cut = folder_.File("cut.kmx");
+  WriteCutRecording(recording_, 3 * recording_.frames_per_second + 5, cut);
+  const std::vector<IndexEntry> entries = Index(cut);
+  ASSERT_EQ(entries.size(), 3u);
+  ASSERT_EQ(Open(cut, false, entries[1].position, entries[2].position, false, 4), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
+  // At 16 times, late pictures may be passed over; the last one never is.
+  std::vector<int> numbers = Numbers();
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers.front(), 10);
+  EXPECT_EQ(numbers.back(), 29);
+  EXPECT_TRUE(StrictlyRising(numbers));
+  EXPECT_EQ(listener_.Pictures().back().progress, 100);
+
+  listener_.Reset();
+  ASSERT_EQ(Open(cut, false, entries[1].position, entries[2].position, true, 4), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventBackwardBegin));
+  numbers = Numbers();
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers.front(), 29);
+  EXPECT_EQ(numbers.back(), 10);
+}
+
+// The same, with the recording still being written: when the range opens,
+// the first frame of the fourth second is only partly in the file; the rest
+// comes while the range plays.
+TEST_F(PlaybackEngineTest, ARangeEndingWithTheLastIndexedSecondLeavesOutALaterSecondThatComesWhilePlaying) {
+  recording_.seconds = 4;
+  const std::string cut = folder_.File("cut.kmx");
+  WriteCutRecording(recording_, 3 * recording_.frames_per_second + 5, cut);
+  const std::vector<IndexEntry> entries = Index(cut);
+  ASSERT_EQ(entries.size(), 3u);
+  const std::vector<ScannedFrame> frames = ScanFrames(cut);
+  ASSERT_EQ(frames.size(), static_cast<std::size_t>(3 * recording_.frames_per_second + 5));
+  const std::string bytes = ReadFile(cut);
+  const auto written =
+      static_cast<std::size_t>(frames[3 * recording_.frames_per_second].frame.offset + kmx::kFrameHeaderSize / 2);
+  WriteFile(cut, bytes.substr(0, written));
+
+  Gate gate;
+  listener_.HoldPicturesAt(&gate, 0);
+  ASSERT_EQ(Open(cut, false, entries[1].position, entries[2].position, false, 4), 1);
+  ASSERT_TRUE(gate.WaitForArrivals(1));
+  std::ofstream(cut, std::ios::binary | std::ios::app) << bytes.substr(written);
+  gate.Open();
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
+  const std::vector<int> numbers = Numbers();
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers.front(), 10);
+  EXPECT_EQ(numbers.back(), 29);
+  EXPECT_TRUE(StrictlyRising(numbers));
 }
 
 TEST_F(PlaybackEngineTest, SoundComesOnlyWhenAskedForAtNormalSpeed) {

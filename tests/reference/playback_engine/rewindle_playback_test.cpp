@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,7 @@
 #include "reference/playback_engine/reference_playback_engine.h"
 #include "rewindle.h"
 #include "tests/database/fixture/database_fixture.h"
+#include "tests/reference/playback_engine/cut_recording.h"
 #include "tests/reference/playback_engine/rewindle_host.h"
 #include "tests/reference/recording_support/recording_support.h"
 #include "tests/support/gate.h"
@@ -211,6 +213,38 @@ TEST_F(RewindlePlaybackTest, ATimeRangePlaysOnlyItsSeconds) {
   // The first picture may come before the library marks the channel displayed.
   EXPECT_TRUE(bars.front() == BarOf(kRate, 64) || bars.front() == BarOf(kRate + 1, 64)) << bars.front();
   EXPECT_EQ(bars.back(), BarOf(3 * kRate - 1, 64));
+}
+
+// The recording is cut during second 12: its recorder died there, or another
+// process is still writing it, so second 12 has frames but no index entry.
+// The range of seconds 10 and 11, played at its own pace, shows every
+// picture of them and none of second 12.
+TEST_F(RewindlePlaybackTest, ATimeRangeLeavesOutTheUnindexedSecondAfterIt) {
+  SyntheticRecording recording;
+  recording.path = data_.File("whole.kmx");
+  recording.start = start_;
+  recording.frames_per_second = kRate;
+  const std::string cut = data_.File("cut.kmx");
+  WriteCutRecording(recording, 12 * kRate + 5, cut);
+  const int channel = AddChannelOf({cut});
+  ASSERT_GT(channel, 0);
+  channel_record_->time_range = 1;
+  channel_record_->range_start = TimeAfter(start_, 10000);
+  channel_record_->range_end = TimeAfter(start_, 11000);
+  channel_record_->range_end_flag = 1;
+  const int make_audio = 0;
+  ASSERT_EQ(exports_.start(channel, window_.handle(), &make_audio, 0, 1), 1);
+  ASSERT_TRUE(RunUntil(REWINDLE_PLAYBACK_AT_END, channel));
+  std::vector<int64_t> seconds;
+  for (const auto& [file, second] : Distinct(Statuses())) seconds.push_back(second);
+  EXPECT_EQ(seconds, (std::vector<int64_t>{Second(10), Second(11)}));
+  const std::vector<int> bars = Bars();
+  ASSERT_FALSE(bars.empty());
+  // The first picture may come before the library marks the channel
+  // displayed; a decoded bar may show one column off its place.
+  const int first = std::abs(bars.front() - BarOf(10 * kRate, 64)) <= 1 ? 10 * kRate : 10 * kRate + 1;
+  ASSERT_EQ(bars.size(), static_cast<std::size_t>(12 * kRate - first));
+  for (std::size_t i = 0; i < bars.size(); ++i) EXPECT_NEAR(bars[i], BarOf(first + static_cast<int>(i), 64), 1) << i;
 }
 
 // The whole life of a damaged recording: the companion library records it
