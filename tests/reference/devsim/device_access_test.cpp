@@ -3,10 +3,9 @@
 // what it received.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "reference/devsim/simulator.h"
 #include "tests/reference/devsim/http_fetch.h"
+#include "tests/reference/devsim/json_text.h"
 
 namespace dvr::devsim {
 namespace {
@@ -55,7 +54,7 @@ TEST_P(AuthTest, RightPasswordGetsTheDeviceAndWrongGetsOnlyTheRefusal) {
   } else {
     EXPECT_EQ(reply.body.find("DeviceType"), std::string::npos) << reply.body;
   }
-  const auto log = nlohmann::json::parse(camera.LogJson());
+  const auto log = dvr::test::ParseJson(camera.LogJson());
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back()["uri"], "/kmx/device");
   EXPECT_EQ(log.back()["status"], c.status);
@@ -112,7 +111,7 @@ TEST(AccessLevels, SupervisorPathsNeedASupervisor) {
   EXPECT_EQ(Fetch(recorder.base_url() + "/cgi-bin/supervisor/Time.cgi?action=get", guest).http_status, 403);
   EXPECT_EQ(Fetch(recorder.base_url() + "/cgi-bin/user/Config.cgi?action=get&category=*", guest).http_status, 403);
   EXPECT_EQ(Fetch(recorder.base_url() + "/kmx/device", guest).http_status, 200);
-  const auto log = nlohmann::json::parse(recorder.LogJson());
+  const auto log = dvr::test::ParseJson(recorder.LogJson());
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0]["auth"], "forbidden");
   EXPECT_EQ(log[0]["user"], "guest");
@@ -126,7 +125,7 @@ TEST(RequestLog, KeepsEveryRequestInOrderWithPasswordsMasked) {
   Fetch(camera.base_url() + "/no/such/thing");
   const std::string text = camera.LogJson();
   EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
-  const auto log = nlohmann::json::parse(text);
+  const auto log = dvr::test::ParseJson(text);
   ASSERT_EQ(log.size(), 3u);
   for (std::size_t i = 0; i < log.size(); ++i) EXPECT_EQ(log[i]["seq"], i + 1);
   EXPECT_EQ(log[1]["uri"], "/cgi-bin/supervisor/PwdGrp.cgi?action=add&user=bob&pwd=***&grp=USER");

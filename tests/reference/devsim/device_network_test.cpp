@@ -4,13 +4,12 @@
 
 #include <curl/curl.h>
 
-#include <nlohmann/json.hpp>
-
 #include <future>
 #include <thread>
 
 #include "reference/devsim/simulator.h"
 #include "tests/reference/devsim/http_fetch.h"
+#include "tests/reference/devsim/json_text.h"
 
 namespace dvr::devsim {
 namespace {
@@ -22,7 +21,7 @@ using test::FetchOptions;
 bool WaitForRequests(const SimulatedDevice& device, std::size_t count) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (nlohmann::json::parse(device.LogJson()).size() >= count) return true;
+    if (dvr::test::ParseJson(device.LogJson()).size() >= count) return true;
     std::this_thread::yield();
   }
   return false;
@@ -72,7 +71,7 @@ TEST(Network, InterruptCutsEveryStreamAndServesAViewerThatReconnectsAtOnce) {
   endless.timeout_ms = 10000;
   for (int cut = 1; cut <= kCuts; ++cut) {
     SCOPED_TRACE("cut " + std::to_string(cut));
-    const std::size_t served = nlohmann::json::parse(camera.LogJson()).size();
+    const std::size_t served = dvr::test::ParseJson(camera.LogJson()).size();
     auto viewer = std::async(std::launch::async, [&] {
       const auto stream = Fetch(camera.base_url() + "/kmx/video?channel=1", endless);
       return std::pair{stream, Fetch(camera.base_url() + "/kmx/device")};

@@ -8,9 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include "tests/reference/devsim/http_fetch.h"
+#include "tests/reference/devsim/json_text.h"
 
 extern char** environ;
 
@@ -62,7 +61,7 @@ class RunningProgram {
 TEST(DvrDevsimProgram, PrintsTheAddressesAndObeysTheControlInterface) {
   RunningProgram program({"--recorders", "1", "--cameras", "1", "--auth", "digest", "--user", "viewer:pw:USER",
                           "--json"});
-  const auto started = nlohmann::json::parse(program.first_line());
+  const auto started = dvr::test::ParseJson(program.first_line());
   const std::string control = started["control"];
   ASSERT_EQ(started["devices"].size(), 2u);
   EXPECT_EQ(started["devices"][0]["type"], 31);
@@ -89,7 +88,7 @@ TEST(DvrDevsimProgram, PrintsTheAddressesAndObeysTheControlInterface) {
   EXPECT_EQ(Fetch(control + "/clock?device=" + camera_name + "&time=2029-13-03T04:05:06", plain).http_status, 400);
   EXPECT_EQ(Fetch(control + "/network?device=nobody&state=up", plain).http_status, 404);
 
-  const auto log = nlohmann::json::parse(Fetch(control + "/log?device=" + camera_name, plain).body);
+  const auto log = dvr::test::ParseJson(Fetch(control + "/log?device=" + camera_name, plain).body);
   ASSERT_GE(log.size(), 3u);
   // curl asks first without credentials, takes the Digest challenge, then asks again.
   EXPECT_EQ(log[0]["uri"], "/kmx/device");
@@ -97,7 +96,7 @@ TEST(DvrDevsimProgram, PrintsTheAddressesAndObeysTheControlInterface) {
   EXPECT_EQ(log[1]["uri"], "/kmx/device");
   EXPECT_EQ(log[1]["user"], "viewer");
   EXPECT_EQ(log[1]["status"], 200);
-  const auto devices = nlohmann::json::parse(Fetch(control + "/devices", plain).body);
+  const auto devices = dvr::test::ParseJson(Fetch(control + "/devices", plain).body);
   EXPECT_EQ(devices.size(), 2u);
 
   EXPECT_EQ(program.Stop(), 0);

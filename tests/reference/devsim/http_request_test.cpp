@@ -4,6 +4,7 @@
 
 #include "reference/devsim/http_request.h"
 #include "reference/devsim/request_log.h"
+#include "tests/reference/devsim/json_text.h"
 
 namespace dvr::devsim {
 namespace {
@@ -35,7 +36,7 @@ TEST(RequestLogCapacity, KeepsTheNewestEntriesWithTheirNumbers) {
   RequestLog log(kCapacity);
   for (std::size_t i = 0; i < kCapacity + 5; ++i) log.Add({{"uri", "/kmx/device"}});
   EXPECT_EQ(log.size(), kCapacity);
-  const auto entries = nlohmann::json::parse(log.Json());
+  const auto entries = dvr::test::ParseJson(log.Json());
   ASSERT_EQ(entries.size(), kCapacity);
   EXPECT_EQ(entries.front()["seq"], 6);
   EXPECT_EQ(entries.back()["seq"], kCapacity + 5);

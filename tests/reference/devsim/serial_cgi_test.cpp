@@ -3,12 +3,11 @@
 // reads as nothing moves nothing and is logged.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <thread>
 
 #include "reference/devsim/simulator.h"
 #include "tests/reference/devsim/http_fetch.h"
+#include "tests/reference/devsim/json_text.h"
 
 namespace dvr::devsim {
 namespace {
@@ -32,7 +31,7 @@ bool WaitFor(const std::function<bool()>& condition) {
 }
 
 nlohmann::json LastSerialEntry(const SimulatedDevice& device) {
-  const auto log = nlohmann::json::parse(device.LogJson());
+  const auto log = dvr::test::ParseJson(device.LogJson());
   return log.back().value("serial", nlohmann::json::object());
 }
 

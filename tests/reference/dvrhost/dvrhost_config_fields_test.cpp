@@ -10,6 +10,7 @@
 #include "reference/dvrhost/config_catalogue.h"
 #include "reference/dvrhost/config_layouts.h"
 #include "reference/dvrhost/exit_codes.h"
+#include "tests/reference/devsim/json_text.h"
 
 namespace dvr::host {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 template <typename Record>
 std::string Refusal(const RecordLayout& layout, const char* json, Record& record) {
   try {
-    RecordFromJson(layout, nlohmann::json::parse(json), &record);
+    RecordFromJson(layout, test::ParseJson(json), &record);
   } catch (const HostError& error) {
     EXPECT_EQ(error.code(), ExitCode::kBadArguments);
     return error.what();
@@ -100,7 +101,7 @@ TEST(ConfigFields, JsonChangesOnlyTheFieldsItNames) {
   std::strcpy(dvr.camera_channels[1].title, "a long old title");
   dvr.buzzer_duration = 5;
   RecordFromJson(kDvrSettingsLayout,
-                 nlohmann::json::parse(R"({"camera_channels": [{}, {"title": "new", "item_mask": 1}],
+                 test::ParseJson(R"({"camera_channels": [{}, {"title": "new", "item_mask": 1}],
                                            "record_timer_enabled": true, "record_timer_lines": [{"values": [1, 255]}]})"),
                  &dvr);
   EXPECT_STREQ(dvr.camera_channels[0].title, "first");

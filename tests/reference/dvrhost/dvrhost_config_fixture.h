@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "reference/devsim/simulator.h"
+#include "tests/reference/devsim/json_text.h"
 #include "tests/support/command_output.h"
 #include "tests/support/temporary_folder.h"
 
@@ -40,7 +40,7 @@ class DvrhostConfig : public ::testing::Test {
     const CommandOutput run =
         RunCommand(environment + ShellQuote(DVR_TEST_DVRHOST) + " config " + verb + " --address 127.0.0.1 --port " +
                    std::to_string(device.port()) + " " + arguments + " 2>" + ShellQuote(errors));
-    return {run.exit_status, nlohmann::json::parse(run.output, nullptr, false), ReadFile(errors)};
+    return {run.exit_status, ParseJsonOrDiscarded(run.output), ReadFile(errors)};
   }
 
   // A query's record; fails the test when the query does not succeed.

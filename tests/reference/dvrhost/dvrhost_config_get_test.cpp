@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "reference/devsim/ptz_motion.h"
+#include "tests/reference/devsim/json_text.h"
 #include "tests/reference/dvrhost/dvrhost_config_fixture.h"
 
 namespace dvr::test {
@@ -19,7 +20,7 @@ constexpr int kCommandTypes = 29;
 TEST_F(DvrhostConfig, ListNamesEveryQueryAndCommandTypeOnce) {
   const CommandOutput run = RunCommand(ShellQuote(DVR_TEST_DVRHOST) + " --json config list");
   ASSERT_EQ(run.exit_status, 0);
-  const nlohmann::json rows = nlohmann::json::parse(run.output);
+  const nlohmann::json rows = ParseJson(run.output);
   std::set<int> queries, commands;
   std::set<std::pair<std::string, std::string>> names;
   for (const nlohmann::json& row : rows) {
@@ -111,7 +112,7 @@ TEST_F(DvrhostConfig, EveryQueryAnswersOnTheDeviceFamilyItIsFor) {
   const std::set<std::string> camera_only = {"video", "camera", "ptz-limits", "ptz-location", "preset-list",
                                              "cruise-anchor-order"};
   const std::set<std::string> recorder_only = {"recorder", "recorder-cameras", "disks", "search-list"};
-  const nlohmann::json rows = nlohmann::json::parse(RunCommand(ShellQuote(DVR_TEST_DVRHOST) + " --json config list").output);
+  const nlohmann::json rows = ParseJson(RunCommand(ShellQuote(DVR_TEST_DVRHOST) + " --json config list").output);
   for (const nlohmann::json& row : rows) {
     if (row["use"] != "get") continue;
     const std::string name = row["name"];

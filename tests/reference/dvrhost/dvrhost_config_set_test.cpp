@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/reference/devsim/json_text.h"
 #include "tests/reference/dvrhost/dvrhost_config_fixture.h"
 
 namespace dvr::test {
@@ -80,7 +81,7 @@ TEST_F(DvrhostConfig, CommandsChangeTheDeviceAndGetShowsTheChange) {
     const ConfigRun run = Set(device, test.command, test.record);
     ASSERT_EQ(run.exit_status, 0) << run.errors;
     EXPECT_EQ(run.out["command"], test.command);
-    EXPECT_TRUE(Holds(run.out["sent"], nlohmann::json::parse(test.record))) << run.out["sent"].dump();
+    EXPECT_TRUE(Holds(run.out["sent"], ParseJson(test.record))) << run.out["sent"].dump();
     if (test.key != nullptr) {
       EXPECT_EQ(Value(device, test.key), test.key_value) << test.key;
     }
@@ -226,7 +227,7 @@ TEST_F(DvrhostConfig, WrongInputIsRefusedBeforeTheDeviceIsAsked) {
       {"set audio-channel --file /nonexistent/channel.json", kExitBadArguments, "cannot read"},
       {R"(set --device-title X preset-add '{}')", kExitBadArguments, "go with change-configuration"},
   };
-  const std::size_t requests = nlohmann::json::parse(recorder_.LogJson()).size();
+  const std::size_t requests = ParseJson(recorder_.LogJson()).size();
   for (const Refusal& test : cases) {
     SCOPED_TRACE(test.arguments);
     const std::string verb(test.arguments, std::string_view(test.arguments).find(' '));
@@ -234,7 +235,7 @@ TEST_F(DvrhostConfig, WrongInputIsRefusedBeforeTheDeviceIsAsked) {
     EXPECT_EQ(run.exit_status, test.exit_status) << run.errors;
     EXPECT_NE(run.errors.find(test.message), std::string::npos) << run.errors;
   }
-  EXPECT_EQ(nlohmann::json::parse(recorder_.LogJson()).size(), requests) << "no refusal reached the device";
+  EXPECT_EQ(ParseJson(recorder_.LogJson()).size(), requests) << "no refusal reached the device";
 }
 
 TEST_F(DvrhostConfig, TextsTheLibraryRefusesAreNotSent) {

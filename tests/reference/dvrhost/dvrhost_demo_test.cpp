@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "tests/reference/devsim/json_text.h"
 #include "tests/support/command_output.h"
 #include "tests/support/temporary_folder.h"
 
@@ -124,7 +124,7 @@ TEST(DvrhostDemo, RunsEveryStepAndWritesRealSnapshots) {
   const CommandOutput run =
       RunCommand(ShellQuote(DVR_TEST_DVRHOST) + " --json demo --seconds 10 --work-folder " +
                  ShellQuote(work.File("run")) + " 2>" + ShellQuote(work.File("status.txt")));
-  demo_summary = nlohmann::json::parse(run.output, nullptr, false);
+  demo_summary = ParseJsonOrDiscarded(run.output);
   ASSERT_TRUE(demo_summary.is_object()) << run.output << ReadFile(work.File("status.txt"));
   // The exit code follows the summary: no crash, no sanitizer report.
   EXPECT_EQ(run.exit_status, demo_summary["result"] == "done" ? 0 : 1) << ReadFile(work.File("status.txt"));

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "reference/devsim/simulator.h"
+#include "tests/reference/devsim/json_text.h"
 #include "tests/support/command_output.h"
 #include "tests/support/temporary_folder.h"
 
@@ -39,7 +39,7 @@ class DvrhostDownload : public ::testing::Test {
 TEST_F(DvrhostDownload, TheFirstRecordingListedArrivesWithEveryPiece) {
   const CommandOutput run = Download("");
   ASSERT_EQ(run.exit_status, 0) << run.output << ReadFile(folder_.File("status.txt"));
-  const nlohmann::json out = nlohmann::json::parse(run.output, nullptr, false);
+  const nlohmann::json out = ParseJsonOrDiscarded(run.output);
   ASSERT_TRUE(out.is_object()) << run.output;
   EXPECT_EQ(out["recording"], "CH1");
   EXPECT_EQ(out["number"], 1);
