@@ -3,6 +3,7 @@
 #include "reference/devsim/cgi_requests.h"
 #include "reference/devsim/cgi_support.h"
 #include "reference/devsim/config_keys.h"
+#include "reference/devsim/request_notes.h"
 
 namespace dvr::devsim {
 

@@ -6,6 +6,7 @@
 
 #include "reference/devsim/cgi_requests.h"
 #include "reference/devsim/cgi_support.h"
+#include "reference/devsim/request_notes.h"
 #include "reference/devsim/serial_decoder.h"
 
 namespace dvr::devsim {

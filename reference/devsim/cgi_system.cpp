@@ -5,6 +5,7 @@
 
 #include "reference/devsim/cgi_requests.h"
 #include "reference/devsim/cgi_support.h"
+#include "reference/devsim/request_notes.h"
 
 namespace dvr::devsim {
 

@@ -9,6 +9,7 @@
 #include "reference/devsim/config_keys.h"
 #include "reference/devsim/engine_requests.h"
 #include "reference/devsim/recording_requests.h"
+#include "reference/devsim/request_notes.h"
 
 namespace dvr::devsim {
 

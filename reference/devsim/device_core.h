@@ -28,10 +28,8 @@ struct Caller {
   UserLevel level = UserLevel::Guest;
 };
 
-// What a handler adds to the request's log entry.
-struct RequestNotes {
-  nlohmann::json extra = nlohmann::json::object();
-};
+// What a handler adds to the request's log entry (request_notes.h).
+struct RequestNotes;
 
 // Answers one authenticated request; runs on the connection's thread.
 using RequestHandler = void (*)(SimulatedDevice::Impl& device, HttpExchange& exchange, const Caller& caller,

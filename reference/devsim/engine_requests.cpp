@@ -4,6 +4,7 @@
 
 #include "reference/devsim/media_streams.h"
 #include "reference/devsim/cgi_support.h"
+#include "reference/devsim/request_notes.h"
 
 namespace dvr::devsim {
 

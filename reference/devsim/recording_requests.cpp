@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "reference/devsim/cgi_support.h"
+#include "reference/devsim/request_notes.h"
 
 namespace dvr::devsim {
 

@@ -2,6 +2,10 @@
 
 #include <strings.h>
 
+#include <deque>
+
+#include <nlohmann/json.hpp>
+
 namespace dvr::devsim {
 
 namespace {
@@ -19,23 +23,31 @@ bool IsPasswordKey(std::string_view key) {
 
 }  // namespace
 
+struct RequestLog::Entries {
+  std::deque<nlohmann::json> list;
+};
+
+RequestLog::RequestLog(std::size_t capacity) : entries_(std::make_unique<Entries>()), capacity_(capacity) {}
+
+RequestLog::~RequestLog() = default;
+
 void RequestLog::Add(nlohmann::json entry) {
   std::lock_guard lock(mutex_);
   entry["seq"] = next_seq_++;
-  if (entries_.size() >= capacity_) entries_.pop_front();
-  entries_.push_back(std::move(entry));
+  if (entries_->list.size() >= capacity_) entries_->list.pop_front();
+  entries_->list.push_back(std::move(entry));
 }
 
 std::string RequestLog::Json() const {
   std::lock_guard lock(mutex_);
   nlohmann::json all = nlohmann::json::array();
-  for (const auto& entry : entries_) all.push_back(entry);
+  for (const auto& entry : entries_->list) all.push_back(entry);
   return all.dump();
 }
 
 std::size_t RequestLog::size() const {
   std::lock_guard lock(mutex_);
-  return entries_.size();
+  return entries_->list.size();
 }
 
 std::string MaskPasswords(std::string_view raw_uri) {

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace dvr::devsim {
 
@@ -18,7 +18,10 @@ inline constexpr std::size_t kRequestLogCapacity = 100000;
 
 class RequestLog {
  public:
-  explicit RequestLog(std::size_t capacity = kRequestLogCapacity) : capacity_(capacity) {}
+  explicit RequestLog(std::size_t capacity = kRequestLogCapacity);
+  ~RequestLog();
+  RequestLog(const RequestLog&) = delete;
+  RequestLog& operator=(const RequestLog&) = delete;
 
   // Adds the entry with the next sequence number ("seq", from 1).
   void Add(nlohmann::json entry);
@@ -26,8 +29,12 @@ class RequestLog {
   std::size_t size() const;
 
  private:
+  // The entries, defined in request_log.cpp so that this header needs only
+  // nlohmann's declarations (device_core.h, which many files include, holds a log).
+  struct Entries;
+
   mutable std::mutex mutex_;
-  std::deque<nlohmann::json> entries_;
+  const std::unique_ptr<Entries> entries_;
   std::size_t capacity_;
   uint64_t next_seq_ = 1;
 };
