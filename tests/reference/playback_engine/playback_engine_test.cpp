@@ -44,6 +44,13 @@ using engine::kArgumentNone;
 
 constexpr int kChannel = 2;
 
+bool StrictlyRising(const std::vector<int>& numbers) {
+  for (std::size_t i = 1; i < numbers.size(); ++i) {
+    if (numbers[i] <= numbers[i - 1]) return false;
+  }
+  return true;
+}
+
 class PlaybackEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,6 +108,33 @@ class PlaybackEngineTest : public ::testing::Test {
 
   int Pictures() const { return recording_.seconds * recording_.frames_per_second; }
 
+  // The pictures seen rise from picture `first` to picture `last`; at 16
+  // times late ones may be passed over, the last one never is.
+  void ExpectRisingFromTo(int first, int last) {
+    const std::vector<int> numbers = Numbers();
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(numbers.front(), first);
+    EXPECT_EQ(numbers.back(), last);
+    EXPECT_TRUE(StrictlyRising(numbers));
+  }
+
+  // The range of index entries 1 and 2 (pictures 10..29), played forward and
+  // then backward at 16 times.
+  void ExpectSecondsOneAndTwoEachWay(const std::string& path, const std::vector<IndexEntry>& entries) {
+    ASSERT_EQ(Open(path, false, entries[1].position, entries[2].position, false, 4), 1);
+    ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
+    ExpectRisingFromTo(10, 29);
+    EXPECT_EQ(listener_.Pictures().back().progress, 100);
+
+    listener_.Reset();
+    ASSERT_EQ(Open(path, false, entries[1].position, entries[2].position, true, 4), 1);
+    ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventBackwardBegin));
+    const std::vector<int> numbers = Numbers();
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(numbers.front(), 29);
+    EXPECT_EQ(numbers.back(), 10);
+  }
+
   EngineListener& listener_ = EngineListener::Get();
   TemporaryFolder folder_;
   SyntheticRecording recording_;
@@ -111,13 +145,6 @@ std::vector<int> Range(int first, int last_exclusive, int step = 1) {
   std::vector<int> numbers;
   for (int i = first; step > 0 ? i < last_exclusive : i > last_exclusive; i += step) numbers.push_back(i);
   return numbers;
-}
-
-bool StrictlyRising(const std::vector<int>& numbers) {
-  for (std::size_t i = 1; i < numbers.size(); ++i) {
-    if (numbers[i] <= numbers[i - 1]) return false;
-  }
-  return true;
 }
 
 TEST_F(PlaybackEngineTest, PlaysEveryPictureInOrderAndReportsTheEnd) {
@@ -272,22 +299,7 @@ TEST_F(PlaybackEngineTest, PlaysOnlyTheSecondsOfItsRange) {
   WriteRecording(recording_);
   const std::vector<IndexEntry> entries = Index(recording_.path);
   ASSERT_EQ(entries.size(), 4u);
-  ASSERT_EQ(Open(recording_.path, false, entries[1].position, entries[2].position, false, 4), 1);
-  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
-  std::vector<int> numbers = Numbers();
-  ASSERT_FALSE(numbers.empty());
-  EXPECT_EQ(numbers.front(), 10);
-  EXPECT_EQ(numbers.back(), 29);
-  EXPECT_TRUE(StrictlyRising(numbers));
-  EXPECT_EQ(listener_.Pictures().back().progress, 100);
-
-  listener_.Reset();
-  ASSERT_EQ(Open(recording_.path, false, entries[1].position, entries[2].position, true, 4), 1);
-  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventBackwardBegin));
-  numbers = Numbers();
-  ASSERT_FALSE(numbers.empty());
-  EXPECT_EQ(numbers.front(), 29);
-  EXPECT_EQ(numbers.back(), 10);
+  ExpectSecondsOneAndTwoEachWay(recording_.path, entries);
 }
 
 // A recording cut while its fourth second was being written (the recorder
@@ -299,23 +311,7 @@ TEST_F(PlaybackEngineTest, ARangeEndingWithTheLastIndexedSecondLeavesOutTheUnind
   WriteCutRecording(recording_, 3 * recording_.frames_per_second + 5, cut);
   const std::vector<IndexEntry> entries = Index(cut);
   ASSERT_EQ(entries.size(), 3u);
-  ASSERT_EQ(Open(cut, false, entries[1].position, entries[2].position, false, 4), 1);
-  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
-  // At 16 times, late pictures may be passed over; the last one never is.
-  std::vector<int> numbers = Numbers();
-  ASSERT_FALSE(numbers.empty());
-  EXPECT_EQ(numbers.front(), 10);
-  EXPECT_EQ(numbers.back(), 29);
-  EXPECT_TRUE(StrictlyRising(numbers));
-  EXPECT_EQ(listener_.Pictures().back().progress, 100);
-
-  listener_.Reset();
-  ASSERT_EQ(Open(cut, false, entries[1].position, entries[2].position, true, 4), 1);
-  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventBackwardBegin));
-  numbers = Numbers();
-  ASSERT_FALSE(numbers.empty());
-  EXPECT_EQ(numbers.front(), 29);
-  EXPECT_EQ(numbers.back(), 10);
+  ExpectSecondsOneAndTwoEachWay(cut, entries);
 }
 
 // The same, with the recording still being written: when the range opens,
@@ -341,11 +337,7 @@ TEST_F(PlaybackEngineTest, ARangeEndingWithTheLastIndexedSecondLeavesOutALaterSe
   std::ofstream(cut, std::ios::binary | std::ios::app) << bytes.substr(written);
   gate.Open();
   ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
-  const std::vector<int> numbers = Numbers();
-  ASSERT_FALSE(numbers.empty());
-  EXPECT_EQ(numbers.front(), 10);
-  EXPECT_EQ(numbers.back(), 29);
-  EXPECT_TRUE(StrictlyRising(numbers));
+  ExpectRisingFromTo(10, 29);
 }
 
 TEST_F(PlaybackEngineTest, SoundComesOnlyWhenAskedForAtNormalSpeed) {

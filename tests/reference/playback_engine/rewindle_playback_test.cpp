@@ -85,6 +85,14 @@ class RewindlePlaybackTest : public ::testing::Test {
     return AddChannelOf(paths);
   }
 
+  // The last channel added plays the seconds `from` to `to` of the recordings' start.
+  void SetTimeRange(int64_t from, int64_t to) {
+    channel_record_->time_range = 1;
+    channel_record_->range_start = TimeAfter(start_, from * 1000);
+    channel_record_->range_end = TimeAfter(start_, to * 1000);
+    channel_record_->range_end_flag = 1;
+  }
+
   bool RunUntil(uintptr_t wparam, int channel, int count = 1) { return host_->RunUntil(wparam, channel, count); }
 
   unsigned char State(int channel) {
@@ -196,10 +204,7 @@ TEST_F(RewindlePlaybackTest, PausedTheHostStepsSingleFrames) {
 TEST_F(RewindlePlaybackTest, ATimeRangePlaysOnlyItsSeconds) {
   const int channel = AddChannel({"long.kmx"}, 4);
   ASSERT_GT(channel, 0);
-  channel_record_->time_range = 1;
-  channel_record_->range_start = TimeAfter(start_, 1000);
-  channel_record_->range_end = TimeAfter(start_, 2000);
-  channel_record_->range_end_flag = 1;
+  SetTimeRange(1, 2);
   const int make_audio = 0;
   ASSERT_EQ(exports_.start(channel, window_.handle(), &make_audio, 0, 1), 1);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(exports_.fast(channel), 1);
@@ -228,10 +233,7 @@ TEST_F(RewindlePlaybackTest, ATimeRangeLeavesOutTheUnindexedSecondAfterIt) {
   WriteCutRecording(recording, 12 * kRate + 5, cut);
   const int channel = AddChannelOf({cut});
   ASSERT_GT(channel, 0);
-  channel_record_->time_range = 1;
-  channel_record_->range_start = TimeAfter(start_, 10000);
-  channel_record_->range_end = TimeAfter(start_, 11000);
-  channel_record_->range_end_flag = 1;
+  SetTimeRange(10, 11);
   const int make_audio = 0;
   ASSERT_EQ(exports_.start(channel, window_.handle(), &make_audio, 0, 1), 1);
   ASSERT_TRUE(RunUntil(REWINDLE_PLAYBACK_AT_END, channel));
