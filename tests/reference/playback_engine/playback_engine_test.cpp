@@ -118,6 +118,16 @@ class PlaybackEngineTest : public ::testing::Test {
     EXPECT_TRUE(StrictlyRising(numbers));
   }
 
+  // Four seconds of recording cut five frames into the fourth, which has
+  // frames but no index entry yet.
+  std::string WriteRecordingCutInItsFourthSecond() {
+    recording_.seconds = 4;
+    const std::string cut = folder_.File("cut.kmx");
+    WriteCutRecording(recording_, FramesBeforeTheCut(), cut);
+    return cut;
+  }
+  int FramesBeforeTheCut() const { return 3 * recording_.frames_per_second + 5; }
+
   // The range of index entries 1 and 2 (pictures 10..29), played forward and
   // then backward at 16 times.
   void ExpectSecondsOneAndTwoEachWay(const std::string& path, const std::vector<IndexEntry>& entries) {
@@ -306,9 +316,7 @@ TEST_F(PlaybackEngineTest, PlaysOnlyTheSecondsOfItsRange) {
 // died, or still writes it) has no index entry for that second: a range that
 // ends with the last indexed second still stops before it.
 TEST_F(PlaybackEngineTest, ARangeEndingWithTheLastIndexedSecondLeavesOutTheUnindexedRest) {
-  recording_.seconds = 4;
-  const std::string cut = folder_.File("cut.kmx");
-  WriteCutRecording(recording_, 3 * recording_.frames_per_second + 5, cut);
+  const std::string cut = WriteRecordingCutInItsFourthSecond();
   const std::vector<IndexEntry> entries = Index(cut);
   ASSERT_EQ(entries.size(), 3u);
   ExpectSecondsOneAndTwoEachWay(cut, entries);
@@ -318,13 +326,11 @@ TEST_F(PlaybackEngineTest, ARangeEndingWithTheLastIndexedSecondLeavesOutTheUnind
 // the first frame of the fourth second is only partly in the file; the rest
 // comes while the range plays.
 TEST_F(PlaybackEngineTest, ARangeEndingWithTheLastIndexedSecondLeavesOutALaterSecondThatComesWhilePlaying) {
-  recording_.seconds = 4;
-  const std::string cut = folder_.File("cut.kmx");
-  WriteCutRecording(recording_, 3 * recording_.frames_per_second + 5, cut);
+  const std::string cut = WriteRecordingCutInItsFourthSecond();
   const std::vector<IndexEntry> entries = Index(cut);
   ASSERT_EQ(entries.size(), 3u);
   const std::vector<ScannedFrame> frames = ScanFrames(cut);
-  ASSERT_EQ(frames.size(), static_cast<std::size_t>(3 * recording_.frames_per_second + 5));
+  ASSERT_EQ(frames.size(), static_cast<std::size_t>(FramesBeforeTheCut()));
   const std::string bytes = ReadFile(cut);
   const auto written =
       static_cast<std::size_t>(frames[3 * recording_.frames_per_second].frame.offset + kmx::kFrameHeaderSize / 2);
