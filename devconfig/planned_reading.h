@@ -30,6 +30,19 @@ struct PlannedReading {
   uint16_t value_begin = 0;   // in the line
 };
 
+// Reads the planned row's value in `line` into `holder`, the entry's group
+// holding its entries at `group_holder`.
+inline void ReadPlannedInto(const PlannedReading& planned, std::string_view line, char* holder, char* group_holder,
+                            ReplyFamily family) {
+  // The line begins with the known text the reading was planned from.
+  const std::string_view value(line.data() + planned.value_begin, line.size() - planned.value_begin);
+  if (planned.direct != nullptr) {
+    planned.direct(*planned.row, value, holder, family);
+    return;
+  }
+  ReadRow(*planned.row, value, holder, family, EntryContext{planned.group, group_holder, planned.number});
+}
+
 // ReadPlanned of a reading whose entry is picked while reading.
 void ReadPlannedInPickedEntry(const PlannedReading& planned, std::string_view line, char* base, ReplyFamily family);
 
@@ -40,14 +53,7 @@ inline void ReadPlanned(const PlannedReading& planned, std::string_view line, ch
     ReadPlannedInPickedEntry(planned, line, base, family);
     return;
   }
-  // The line begins with the known text the reading was planned from.
-  const std::string_view value(line.data() + planned.value_begin, line.size() - planned.value_begin);
-  if (planned.direct != nullptr) {
-    planned.direct(*planned.row, value, base + planned.holder, family);
-    return;
-  }
-  ReadRow(*planned.row, value, base + planned.holder, family,
-          EntryContext{planned.group, base + planned.group_holder, planned.number});
+  ReadPlannedInto(planned, line, base + planned.holder, base + planned.group_holder, family);
 }
 
 }  // namespace dvr::devconfig

@@ -13,19 +13,6 @@
 namespace dvr::devconfig {
 namespace {
 
-void StoreNumber(char* holder, Field field, int32_t number) {
-  char* target = holder + field.offset;
-  if (field.width == sizeof(int32_t)) {
-    std::memcpy(target, &number, sizeof number);
-  } else if (field.width == sizeof(uint16_t)) {
-    const auto narrow = static_cast<uint16_t>(number);
-    std::memcpy(target, &narrow, sizeof narrow);
-  } else {
-    const auto narrow = static_cast<uint8_t>(number);
-    std::memcpy(target, &narrow, sizeof narrow);
-  }
-}
-
 int32_t LoadInt(const char* holder, uint32_t offset) {
   int32_t number = 0;
   std::memcpy(&number, holder + offset, sizeof number);
@@ -82,6 +69,23 @@ void StoreAs(char* target, int32_t number) {
   std::memcpy(target, &narrow, sizeof narrow);
 }
 
+// What a field of `width` bytes holds of a number: a 4-byte field an int,
+// a 2-byte field the low 16 bits, any other the low byte. Choice<Stored>
+// gives what to use for each.
+template <template <typename> class Choice>
+auto ByWidth(uint32_t width) {
+  if (width == sizeof(int32_t)) return Choice<int32_t>::kValue;
+  if (width == sizeof(uint16_t)) return Choice<uint16_t>::kValue;
+  return Choice<uint8_t>::kValue;
+}
+
+template <typename Stored>
+struct NumberStore {
+  static constexpr void (*kValue)(char*, int32_t) = StoreAs<Stored>;
+};
+
+void StoreNumber(char* holder, Field field, int32_t number) { ByWidth<NumberStore>(field.width)(holder + field.offset, number); }
+
 // The readings that need no entry, one function each, the field's width
 // chosen when the function is.
 template <typename Stored>
@@ -120,21 +124,13 @@ void ReadTopicWithoutKey(const KeyRow& row, std::string_view, char*, ReplyFamily
 
 void ReadNothing(const KeyRow&, std::string_view, char*, ReplyFamily) {}
 
-// A 4-byte field takes an int, a 2-byte field the low 16 bits, any other
-// the low byte.
-template <template <typename> class Reader>
-RowReader ByWidth(uint32_t width) {
-  if (width == sizeof(int32_t)) return Reader<int32_t>::kRead;
-  if (width == sizeof(uint16_t)) return Reader<uint16_t>::kRead;
-  return Reader<uint8_t>::kRead;
-}
 template <typename Stored>
 struct DecimalReader {
-  static constexpr RowReader kRead = ReadDecimalRow<Stored>;
+  static constexpr RowReader kValue = ReadDecimalRow<Stored>;
 };
 template <typename Stored>
 struct WordReader {
-  static constexpr RowReader kRead = ReadWordRow<Stored>;
+  static constexpr RowReader kValue = ReadWordRow<Stored>;
 };
 
 // The entry index for number n of a run-selected group: a number that
@@ -260,13 +256,7 @@ void ReadPlannedInPickedEntry(const PlannedReading& planned, std::string_view li
   char* const group_holder = base + planned.group_holder;
   if (group.ready != nullptr && !group.ready(group_holder)) return;
   char* const entry = SelectEntry(group, group_holder, planned.number);
-  if (entry == nullptr) return;
-  const std::string_view value = line.substr(planned.value_begin);
-  if (planned.direct != nullptr) {
-    planned.direct(*planned.row, value, entry + planned.holder, family);
-    return;
-  }
-  ReadRow(*planned.row, value, entry + planned.holder, family, EntryContext{planned.group, group_holder, planned.number});
+  if (entry != nullptr) ReadPlannedInto(planned, line, entry + planned.holder, group_holder, family);
 }
 
 }  // namespace dvr::devconfig
