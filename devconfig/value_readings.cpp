@@ -66,25 +66,22 @@ bool BeginsWithWord(std::string_view text, std::string_view word) {
 }
 
 std::size_t ReadHexList(std::string_view value, std::span<uint32_t> values) {
-  std::size_t position = 0;
+  const char* position = value.data();
+  const char* const end = position + value.size();
   std::size_t count = 0;
   while (count < values.size()) {
     if (count > 0) {
-      if (position >= value.size() || value[position] != ',') break;
+      if (position == end || *position != ',') break;
       ++position;
     }
-    while (position < value.size() && IsBlank(value[position])) ++position;
-    if (position + 1 < value.size() && value[position] == '0' && Lower(value[position + 1]) == 'x' &&
-        position + 2 < value.size() && HexDigit(value[position + 2]) >= 0) {
-      position += 2;
-    }
-    const std::size_t digits_begin = position;
+    while (position != end && IsBlank(*position)) ++position;
+    if (end - position > 2 && position[0] == '0' && Lower(position[1]) == 'x' && HexDigit(position[2]) >= 0) position += 2;
+    const char* const digits = position;
     uint32_t number = 0;
-    while (position < value.size() && HexDigit(value[position]) >= 0) {
-      number = (number << 4) | static_cast<uint32_t>(HexDigit(value[position]));
-      ++position;
+    for (int digit = 0; position != end && (digit = HexDigit(*position)) >= 0; ++position) {
+      number = (number << 4) | static_cast<uint32_t>(digit);
     }
-    if (position == digits_begin) break;
+    if (position == digits) break;
     values[count++] = number;
   }
   return count;
