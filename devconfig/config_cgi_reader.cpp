@@ -46,7 +46,9 @@ std::vector<ReaderSpec> AllSectionReaders() {
   return readers;
 }
 
-const ReaderSet& CategoryReaders(int32_t index) {
+}  // namespace
+
+const ReaderSet& ConfigCgiReaders(int32_t index) {
   static const std::array<ReaderSet, kCategoryCount> sets = [] {
     const std::vector<ReaderSpec> all = AllSectionReaders();
     return std::array<ReaderSet, kCategoryCount>{
@@ -57,8 +59,6 @@ const ReaderSet& CategoryReaders(int32_t index) {
   }();
   return sets[static_cast<std::size_t>(index)];
 }
-
-}  // namespace
 
 int32_t ConfigReplyParser::PasringConfigCgiToRec(int32_t index, const char* reply, int32_t length, void* record,
                                                  int32_t clear_flag) {
@@ -77,7 +77,7 @@ int32_t ConfigReplyParser::PasringConfigCgiToRec(int32_t index, const char* repl
       std::memset(base, 0, kCategorySections[index].size);
     }
   }
-  const ReaderSet& readers = CategoryReaders(index);
+  const ReaderSet& readers = ConfigCgiReaders(index);
   for (; line; line = lines.Next()) {
     readers.ForEachReading(
         *line, lines.equals(),

@@ -10,6 +10,8 @@
 
 namespace dvr::devconfig {
 
+class ReaderSet;
+
 // The reply buffer every configuration request is read into.
 inline constexpr int32_t kReplyBufferCapacity = 30720;
 
@@ -41,6 +43,10 @@ class ConfigReplyParser {
 
   int32_t ptz_information_kind_ = 0;
 };
+
+// The reader set a "Config.cgi" reply of the category at `index` is read
+// with (kAllCategories: the nine sections at their DeviceConfig offsets).
+const ReaderSet& ConfigCgiReaders(int32_t index);
 
 // Creates a parser for one reply, parses it and discards the parser.
 int32_t ParseConfigReply(const char* url, const char* reply, int32_t length, void* record, int32_t clear_flag);

@@ -1,7 +1,9 @@
 // Throughput of the configuration reply parser on a 1 MiB reply to the
 // all-categories query, next to a bare memchr line split of the same bytes
 // and libinih reading the same text as key=value lines. Prints MB/s (the
-// best of several passes) and the two ratios.
+// best of several passes) and the two ratios, and, to show where the
+// parser's time goes, the same reply split and each line looked up among
+// the keys without reading any value.
 #include <ini.h>
 
 #include <algorithm>
@@ -14,6 +16,10 @@
 #include "bench/devconfig/full_configuration_reply.h"
 #include "device_config.h"
 #include "devconfig/config_reply_parser.h"
+#include "devconfig/planned_reading.h"
+#include "devconfig/reader_set.h"
+#include "devconfig/reply_lines.h"
+#include "devconfig/url_parts.h"
 
 namespace {
 
@@ -53,6 +59,22 @@ std::size_t SplitLines(const std::string& text) {
   return lines + bytes;
 }
 
+// What the parser does before it reads a value: the line split, the lookup
+// of each line's beginning and the check of the rest for further keys.
+std::size_t LookUpLines(const std::string& text) {
+  const dvr::devconfig::ReaderSet& readers = dvr::devconfig::ConfigCgiReaders(dvr::devconfig::kAllCategories);
+  dvr::devconfig::ReplyLines lines(text.data(), static_cast<int32_t>(text.size()));
+  std::size_t found = 0;
+  for (std::optional<std::string_view> line = lines.Next(); line; line = lines.Next()) {
+    readers.ForEachReading(
+        *line, lines.equals(), [&](const dvr::devconfig::PlannedReading& planned) { found += planned.value_begin; },
+        [&](const dvr::devconfig::ReaderSpec&, const dvr::devconfig::KeyRow&, std::string_view value) {
+          found += value.size();
+        });
+  }
+  return found;
+}
+
 int CountPair(void* user, const char*, const char* name, const char* value) {
   *static_cast<std::size_t*>(user) += std::strlen(name) + std::strlen(value);
   return 1;
@@ -78,6 +100,8 @@ int main() {
 
   const double split = BestSeconds([&] { sink = SplitLines(reply); });
 
+  const double lookup = BestSeconds([&] { sink = LookUpLines(reply); });
+
   int inih_result = 0;
   const double inih = BestSeconds([&] {
     std::size_t total = 0;
@@ -91,8 +115,11 @@ int main() {
   std::printf("reply: %zu bytes, category=*, best of %d passes\n", reply.size(), kPasses);
   std::printf("ConfigReplyParser   %8.1f MB/s  %8.3f ms\n", parser_rate, parser * 1e3);
   std::printf("memchr line split   %8.1f MB/s  %8.3f ms\n", split_rate, split * 1e3);
+  std::printf("lines looked up      %8.1f MB/s  %8.3f ms  (split, keys found, no value read)\n",
+              MegabytesPerSecond(reply.size(), lookup), lookup * 1e3);
   std::printf("libinih             %8.1f MB/s  %8.3f ms  (ini_parse_string result %d)\n", inih_rate, inih * 1e3, inih_result);
   std::printf("parser time / line split time: %.2f (goal: at most 3)\n", parser / split);
+  std::printf("lookup time / line split time: %.2f\n", lookup / split);
   std::printf("libinih time / parser time:    %.2f (goal: above 1)\n", inih / parser);
   return 0;
 }
