@@ -78,9 +78,10 @@ int32_t ConfigReplyParser::PasringConfigCgiToRec(int32_t index, const char* repl
     }
   }
   const ReaderSet& readers = ConfigCgiReaders(index);
+  ReaderSet::Position position;
   for (; line; line = lines.Next()) {
     readers.ForEachReading(
-        *line, lines.equals(),
+        *line, lines.equals(), position,
         [&](const PlannedReading& planned) { ReadPlanned(planned, *line, base, ReplyFamily::kConfigCgi); },
         [&](const ReaderSpec& reader, const KeyRow& row, std::string_view value) {
           ReadRow(row, value, base + reader.record_offset, ReplyFamily::kConfigCgi);

@@ -117,12 +117,18 @@ inline bool ReaderSet::SameText(const char* left, const char* right, std::size_t
 }
 
 void ReaderSet::LearnPrefixes() {
-  std::set<std::string> texts;
+  // In the order of the tables, which is about the order in which devices
+  // send their lines, so that the records of consecutive lines lie close.
+  std::vector<std::string> texts;
+  std::set<std::string> seen;
+  const auto add = [&](std::string text) {
+    if (seen.insert(text).second) texts.push_back(std::move(text));
+  };
   for (const ReaderSpec& reader : readers_) {
     for (const KeyRow& row : reader.rows) {
       const std::size_t equals = row.key.find('=');
       if (equals != std::string_view::npos) {
-        texts.emplace(row.key.substr(0, equals + 1));
+        add(std::string(row.key.substr(0, equals + 1)));
         continue;
       }
       if (row.reading != Reading::kEntry || row.group == nullptr) continue;
@@ -133,7 +139,7 @@ void ReaderSet::LearnPrefixes() {
       for (int32_t number = first; number <= last; ++number) {
         const std::string head = std::string(row.key) + std::to_string(number);
         for (const KnownPrefix& entry_prefix : entry_keys.records_) {
-          texts.insert(head + std::string(entry_prefix.text, entry_prefix.length));
+          add(head + std::string(entry_prefix.text, entry_prefix.length));
         }
       }
     }
@@ -274,6 +280,15 @@ const ReaderSet::KnownPrefix* ReaderSet::FindKnownPrefix(std::string_view line, 
     if (prefix.length == length && SameText(prefix.text, line.data(), length)) return &prefix;
   }
   return nullptr;
+}
+
+const ReaderSet::KnownPrefix* ReaderSet::FindKnownPrefixAfter(const Position& position, std::string_view line,
+                                                              std::size_t equals) const {
+  if (position.next_ < records_.size() && equals < kKnownTextCapacity) {
+    const KnownPrefix& next = records_[position.next_];
+    if (next.length == equals + 1 && SameText(next.text, line.data(), equals + 1)) return &next;
+  }
+  return FindKnownPrefix(line, equals);
 }
 
 }  // namespace dvr::devconfig

@@ -49,17 +49,32 @@ class ReaderSet {
   // line, in reader order; value is the rest of the line after the key.
   template <typename Visit>
   void ForEachReader(std::string_view line, Visit&& visit) const {
-    Dispatch<false>(line, FirstEqualsInReach(line), [](const PlannedReading&) {}, visit);
+    Dispatch<false>(line, FindKnownPrefix(line, FirstEqualsInReach(line)), [](const PlannedReading&) {}, visit);
   }
 
+  // Where a run of lines read one after another through one set stands.
+  // Devices send their lines in about the order of the tables, and the
+  // known beginnings are kept in that order, so the beginning after the
+  // last line's is tried first. What is tried is checked like any other
+  // lookup, so a position carried to another set costs only a miss.
+  class Position {
+   private:
+    friend class ReaderSet;
+    std::size_t next_ = 0;   // the record after the last line's
+  };
+
   // The readings of a line whose first "=" lies at `equals` (npos when it
-  // has none), as the line split found it: read_planned(planned) for each
-  // reading planned from the line's beginning when the line is read from
-  // its record and the record has a plan, else visit(reader, row, value) as
-  // ForEachReader does.
+  // has none), as the line split found it, the line following those read
+  // at `position`: read_planned(planned) for each reading planned from the
+  // line's beginning when the line is read from its record and the record
+  // has a plan, else visit(reader, row, value) as ForEachReader does.
   template <typename ReadPlanned, typename Visit>
-  void ForEachReading(std::string_view line, std::size_t equals, ReadPlanned&& read_planned, Visit&& visit) const {
-    Dispatch<true>(line, equals, read_planned, visit);
+  void ForEachReading(std::string_view line, std::size_t equals, Position& position, ReadPlanned&& read_planned,
+                      Visit&& visit) const {
+    const KnownPrefix* known = FindKnownPrefixAfter(position, line, equals);
+    // A line of no known beginning leaves the position where it was.
+    if (known != nullptr) position.next_ = static_cast<std::size_t>(known - records_.data()) + 1;
+    Dispatch<true>(line, known, read_planned, visit);
   }
 
   // The same results as ForEachReader, by a scan of the whole line.
@@ -150,10 +165,11 @@ class ReaderSet {
   // Where the first "=" lies when a known beginning can end there, else npos.
   static std::size_t FirstEqualsInReach(std::string_view line);
   const KnownPrefix* FindKnownPrefix(std::string_view line, std::size_t equals) const;
+  // FindKnownPrefix, trying the record after the last line's first.
+  const KnownPrefix* FindKnownPrefixAfter(const Position& position, std::string_view line, std::size_t equals) const;
 
   template <bool kUsePlans, typename ReadPlanned, typename Visit>
-  void Dispatch(std::string_view line, std::size_t equals, ReadPlanned&& read_planned, Visit&& visit) const {
-    const KnownPrefix* known = FindKnownPrefix(line, equals);
+  void Dispatch(std::string_view line, const KnownPrefix* known, ReadPlanned&& read_planned, Visit&& visit) const {
     if (known == nullptr) {
       ForEachReaderScanningWholeLine(line, visit);
       return;

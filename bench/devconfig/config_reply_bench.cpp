@@ -64,10 +64,11 @@ std::size_t SplitLines(const std::string& text) {
 std::size_t LookUpLines(const std::string& text) {
   const dvr::devconfig::ReaderSet& readers = dvr::devconfig::ConfigCgiReaders(dvr::devconfig::kAllCategories);
   dvr::devconfig::ReplyLines lines(text.data(), static_cast<int32_t>(text.size()));
+  dvr::devconfig::ReaderSet::Position position;
   std::size_t found = 0;
   for (std::optional<std::string_view> line = lines.Next(); line; line = lines.Next()) {
     readers.ForEachReading(
-        *line, lines.equals(), [&](const dvr::devconfig::PlannedReading& planned) { found += planned.value_begin; },
+        *line, lines.equals(), position, [&](const dvr::devconfig::PlannedReading& planned) { found += planned.value_begin; },
         [&](const dvr::devconfig::ReaderSpec&, const dvr::devconfig::KeyRow&, std::string_view value) {
           found += value.size();
         });

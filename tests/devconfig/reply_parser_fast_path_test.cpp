@@ -43,8 +43,8 @@ std::vector<Result> Whole(const ReaderSet& readers, std::string_view line) {
 }
 
 // Two records that take the same lines, one the parser's way (planned
-// readings where there are some) and one by whole-line scans and ReadRow
-// through the entries. The records are as large as a DeviceConfig, which
+// readings where there are some, each line looked up after the one before)
+// and one by whole-line scans and ReadRow through the entries. The records are as large as a DeviceConfig, which
 // holds every table's record at its readers' offsets.
 class TwoRecords {
  public:
@@ -59,7 +59,7 @@ class TwoRecords {
     char* const planned = reinterpret_cast<char*>(planned_.get());
     char* const scanned = reinterpret_cast<char*>(scanned_.get());
     readers.ForEachReading(
-        line, line.find('='),
+        line, line.find('='), position_,
         [&](const PlannedReading& reading) {
           ++planned_readings;
           ReadPlanned(reading, line, planned, ReplyFamily::kConfigCgi);
@@ -79,6 +79,7 @@ class TwoRecords {
  private:
   std::unique_ptr<DeviceConfig> planned_;
   std::unique_ptr<DeviceConfig> scanned_;
+  ReaderSet::Position position_;
 };
 
 // The keys of a set's rows, then those of the entry groups below them.
@@ -149,6 +150,19 @@ class LineMaker {
   std::mt19937 random_;
 };
 
+// Lines that begin almost as `line` does up to its first "=": a byte
+// changed at either end of the key, one missing, one more, and no "=".
+std::vector<std::string> NearMisses(const std::string& line) {
+  const std::size_t equals = line.find('=');
+  if (equals == std::string::npos || equals == 0) return {};
+  std::string last_changed = line;
+  last_changed[equals - 1] = last_changed[equals - 1] == 'x' ? 'y' : 'x';
+  std::string first_changed = line;
+  first_changed[0] = first_changed[0] == 'x' ? 'y' : 'x';
+  return {last_changed, first_changed, line.substr(0, equals - 1) + line.substr(equals),
+          line.substr(0, equals) + "x" + line.substr(equals), line.substr(0, equals) + ":" + line.substr(equals + 1)};
+}
+
 // Returns how many planned readings the lines took.
 int ExpectBothWaysAgree(const ReaderSet& readers, uint32_t seed, int lines) {
   std::vector<std::string> keys;
@@ -163,12 +177,23 @@ int ExpectBothWaysAgree(const ReaderSet& readers, uint32_t seed, int lines) {
     EXPECT_TRUE(records.Same()) << "the record differs after \"" << line << '"';
     return !testing::Test::HasFailure();
   };
+  // A line, after near misses of it that each follow the line before it:
+  // lines are looked up first as the beginning after the last line's.
+  std::string previous;
+  const auto agree_in_order = [&](const std::string& line) {
+    for (const std::string& miss : NearMisses(line)) {
+      if (!agree(previous) || !agree(miss)) return false;
+    }
+    previous = line;
+    return agree(line);
+  };
   for (int count = 0; count < lines; ++count) {
     if (!agree(maker.Next())) return planned_readings;
   }
-  // Every key up to its "=", as most lines begin.
+  // Every key up to its "=", as most lines begin, in the order of the tables.
   for (const std::string& key : keys) {
-    for (const std::string& value : {std::string(), std::string("5"), std::string("x") + key}) {
+    if (!agree_in_order(key + "5")) return planned_readings;
+    for (const std::string& value : {std::string(), std::string("x") + key}) {
       if (!agree(key + value)) return planned_readings;
     }
   }
@@ -180,7 +205,7 @@ int ExpectBothWaysAgree(const ReaderSet& readers, uint32_t seed, int lines) {
       AddKeys(row.group->keys(), entry_keys);
       for (const char* number : {"1", "2", "16", "17", "64", "65", "-1", "+3", " 4", "x"}) {
         for (const std::string& entry_key : entry_keys) {
-          if (!agree(std::string(row.key) + number + entry_key + "5")) return planned_readings;
+          if (!agree_in_order(std::string(row.key) + number + entry_key + "5")) return planned_readings;
         }
       }
     }
