@@ -14,10 +14,6 @@ bool IsBlank(char character) {
 
 bool IsDigit(char character) { return character >= '0' && character <= '9'; }
 
-char Lower(char character) {
-  return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
-}
-
 // The value of each byte as a hexadecimal digit, -1 for a byte that is none.
 constexpr std::array<int8_t, 256> kHexDigits = [] {
   std::array<int8_t, 256> digits{};
@@ -60,7 +56,7 @@ std::optional<int32_t> ReadDecimalInFull(std::string_view value, std::size_t* co
 bool BeginsWithWord(std::string_view text, std::string_view word) {
   if (text.size() < word.size()) return false;
   for (std::size_t index = 0; index < word.size(); ++index) {
-    if (Lower(text[index]) != Lower(word[index])) return false;
+    if (LowerAscii(text[index]) != LowerAscii(word[index])) return false;
   }
   return true;
 }
@@ -75,7 +71,7 @@ std::size_t ReadHexList(std::string_view value, std::span<uint32_t> values) {
       ++position;
     }
     while (position != end && IsBlank(*position)) ++position;
-    if (end - position > 2 && position[0] == '0' && Lower(position[1]) == 'x' && HexDigit(position[2]) >= 0) position += 2;
+    if (end - position > 2 && position[0] == '0' && LowerAscii(position[1]) == 'x' && HexDigit(position[2]) >= 0) position += 2;
     const char* const digits = position;
     uint32_t number = 0;
     for (int digit = 0; position != end && (digit = HexDigit(*position)) >= 0; ++position) {

@@ -52,6 +52,10 @@ inline std::optional<int32_t> ReadDecimal(std::string_view value, std::size_t* c
   return number;
 }
 
+inline char LowerAscii(char character) {
+  return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
+}
+
 // Compares the beginning of text with word, without regard to case, over
 // the word's length.
 bool BeginsWithWord(std::string_view text, std::string_view word);
@@ -60,7 +64,10 @@ bool BeginsWithWord(std::string_view text, std::string_view word);
 // regard to case over the word's own length, into `code`; false when the
 // value begins with none of them.
 inline bool ReadWordInto(std::string_view value, std::span<const WordCode> words, int32_t& code) {
+  // A word whose first byte differs cannot match: passed over here.
+  const char first = value.empty() ? '\0' : LowerAscii(value[0]);
   for (const WordCode& entry : words) {
+    if (!entry.word.empty() && LowerAscii(entry.word[0]) != first) continue;
     if (BeginsWithWord(value, entry.word)) {
       code = entry.code;
       return true;
