@@ -44,8 +44,9 @@ std::vector<Result> Whole(const ReaderSet& readers, std::string_view line) {
 
 // Two records that take the same lines, one the parser's way (planned
 // readings where there are some, each line looked up after the one before)
-// and one by whole-line scans and ReadRow through the entries. The records are as large as a DeviceConfig, which
-// holds every table's record at its readers' offsets.
+// and one by whole-line scans and ReadRow through the entries. The records
+// are as large as a DeviceConfig, which holds every table's record at its
+// readers' offsets.
 class TwoRecords {
  public:
   TwoRecords() : planned_(std::make_unique<DeviceConfig>()), scanned_(std::make_unique<DeviceConfig>()) {
