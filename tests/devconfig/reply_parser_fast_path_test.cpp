@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "device_config.h"
-#include "devconfig/config_key_tables.h"
+#include "devconfig/config_reply_parser.h"
 #include "devconfig/key_matcher.h"
 #include "devconfig/planned_reading.h"
 #include "devconfig/reader_set.h"
 #include "devconfig/row_reading.h"
+#include "devconfig/url_parts.h"
 #include "devconfig/value_readings.h"
 #include "tests/devconfig/reply_parser_support.h"
 
@@ -214,23 +215,12 @@ int ExpectBothWaysAgree(const ReaderSet& readers, uint32_t seed, int lines) {
   return planned_readings;
 }
 
-// The nine sections at their places in a DeviceConfig, as the parser reads
-// the all-categories reply.
-std::vector<ReaderSpec> AllSections() {
-  return {{GeneralKeys(), offsetof(DeviceConfig, general)},
-          {NetworkKeys(), offsetof(DeviceConfig, network)},
-          {NotificationKeys(), offsetof(DeviceConfig, notification)},
-          {DvrKeys(), offsetof(DeviceConfig, dvr)},
-          {VideoKeys(), offsetof(DeviceConfig, video)},
-          {AudioKeys(), offsetof(DeviceConfig, audio)},
-          {PropertiesKeys(), offsetof(DeviceConfig, properties)},
-          {CameraKeys(), offsetof(DeviceConfig, camera)},
-          {AccountKeys(), offsetof(DeviceConfig, account)}};
-}
+// The nine sections at their places in a DeviceConfig: the set the parser
+// reads the all-categories reply with.
+const ReaderSet& AllSections() { return ConfigCgiReaders(kAllCategories); }
 
 TEST(ReaderSetFastPathTest, AllNineSectionsGiveWhatTheWholeLineScanGives) {
-  const std::vector<ReaderSpec> sections = AllSections();
-  const ReaderSet readers(sections);
+  const ReaderSet& readers = AllSections();
   EXPECT_GT(readers.known_prefix_count(), 1000u);  // keys, and entries with their numbers
   EXPECT_GT(readers.planned_prefix_count(), readers.known_prefix_count() / 2);
   EXPECT_GT(ExpectBothWaysAgree(readers, 11, 40000), 1000);
@@ -242,8 +232,7 @@ TEST(ReaderSetFastPathTest, AllNineSectionsGiveWhatTheWholeLineScanGives) {
 // reading, whose number selects no entry or is past the known ones, or
 // whose entry has no such key, is read the slower way.
 TEST(ReaderSetFastPathTest, EntryLinesAreReadThroughPlannedReadingsThatAgree) {
-  const std::vector<ReaderSpec> sections = AllSections();
-  const ReaderSet readers(sections);
+  const ReaderSet& readers = AllSections();
   struct Case {
     const char* line;
     int planned_readings;
@@ -270,8 +259,7 @@ TEST(ReaderSetFastPathTest, EntryLinesAreReadThroughPlannedReadingsThatAgree) {
 // and only once their sequence has a count and an order. The planned way
 // must pick the same entries, line after line.
 TEST(ReaderSetFastPathTest, EntriesPickedWhileReadingAgreeLineByLine) {
-  const std::vector<ReaderSpec> sections = AllSections();
-  const ReaderSet readers(sections);
+  const ReaderSet& readers = AllSections();
   const char* const lines[] = {
       "Camera.Preset.P3.No=3",            "Camera.Preset.Count=3",           "Camera.Preset.P3.No=3",
       "Camera.Preset.P3.Name=Door",       "Camera.Preset.P5.Name=Yard",      "Camera.Preset.P5.Pan=120",
@@ -305,7 +293,7 @@ TEST(ReaderSetFastPathTest, EntriesPickedWhileReadingAgreeLineByLine) {
 
 TEST(ReaderSetFastPathTest, EachSectionAndEntryGroupGivesWhatTheWholeLineScanGives) {
   uint32_t seed = 100;
-  for (const ReaderSpec& section : AllSections()) {
+  for (const ReaderSpec& section : AllSections().readers()) {
     const ReaderSet readers(section.rows);
     ExpectBothWaysAgree(readers, ++seed, 3000);
     for (const KeyRow& row : section.rows) {
