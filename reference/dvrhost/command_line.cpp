@@ -126,6 +126,25 @@ void AddDownloadCommand(CLI::App& app, CommandContext& context) {
   command->callback([&context, options] { context.action = [&context, options] { return RunDownload(context, *options); }; });
 }
 
+void AddExportCommand(CLI::App& app, CommandContext& context) {
+  CLI::App* command = app.add_subcommand("export", "Export a span of recorded time (.kmx recordings of one channel) "
+                                                   "into one MP4 file, without re-encoding");
+  auto options = std::make_shared<ExportOptions>();
+  // One positional list, split after parsing: a list followed by one more
+  // positional would take every word.
+  command->add_option("files", options->files, "The recordings (.kmx, in any order), then the MP4 file to write "
+                                               "(replaced only when the export succeeds)")
+      ->required()
+      ->expected(2, -1);  // -1: no upper bound
+  command->add_option("--from", options->from, "Start of the span, device time \"YYYY-MM-DD HH:MM:SS\"")->required();
+  command->add_option("--to", options->to, "End of the span (excluded), device time \"YYYY-MM-DD HH:MM:SS\"")->required();
+  command->callback([&context, options] {
+    options->output = options->files.back();
+    options->files.pop_back();
+    context.action = [&context, options] { return RunExport(context, *options); };
+  });
+}
+
 void AddLogCommand(CLI::App& app, CommandContext& context) {
   CLI::App* command = app.add_subcommand("log", "Show the database's tables (event log, record log, downloads, ...)");
   auto tables = std::make_shared<std::vector<std::string>>();
@@ -165,6 +184,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandContext& conte
   AddRecordCommand(app, context);
   AddPlayCommand(app, context);
   AddDownloadCommand(app, context);
+  AddExportCommand(app, context);
   AddLogCommand(app, context);
   AddDevicesCommand(app, context);
 

@@ -81,6 +81,15 @@ struct DownloadOptions {
 };
 ExitCode RunDownload(const CommandContext& context, const DownloadOptions& options);
 
+// dvrhost export (export_command.cpp).
+struct ExportOptions {
+  std::vector<std::string> files;
+  std::string from;  // "YYYY-MM-DD HH:MM:SS", device time
+  std::string to;
+  std::string output;
+};
+ExitCode RunExport(const CommandContext& context, const ExportOptions& options);
+
 // dvrhost log (log_command.cpp): the tables named, the log when none is.
 ExitCode ShowTables(const CommandContext& context, const std::vector<std::string>& tables);
 
