@@ -46,6 +46,12 @@ std::vector<double> PacketTimes(const std::string& path, const std::string& sele
   return times;
 }
 
+std::string DecodedPicture(const std::string& path, int number) {
+  const Run run = RunBeside(path, "timeout 60 ffmpeg -nostdin -v error -i " + Quoted(path) + " -vf 'select=eq(n\\," +
+                                      std::to_string(number) + ")' -frames:v 1 -f rawvideo -pix_fmt bgra -");
+  return run.exit_status == 0 ? run.output : std::string();
+}
+
 DecodeRun DecodeWithFfmpeg(const std::string& path) {
   const Run run = RunBeside(path, "timeout 60 ffmpeg -nostdin -v error -i " + Quoted(path) + " -f null - 2>&1");
   return {run.exit_status, run.output};

@@ -14,6 +14,9 @@ nlohmann::json ProbeMedia(const std::string& path);
 // The presentation times (seconds) of the packets of the stream ffprobe
 // selects with selector ("v:0", "a:0").
 std::vector<double> PacketTimes(const std::string& path, const std::string& selector);
+// Picture number (from 0) of path as ffmpeg decodes it, in 4-byte (B, G, R,
+// A) pixels; empty when ffmpeg fails.
+std::string DecodedPicture(const std::string& path, int number);
 // ffmpeg decoding every stream of path to nothing: what it wrote to stderr
 // at level "error", and its exit status (-1 when it did not exit).
 struct DecodeRun {

@@ -4,9 +4,11 @@
 // status and leaves no output behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reference/host/mp4_export.h"
@@ -101,6 +103,12 @@ TEST_F(Mp4Export, AnMjpegSpanWithSoundKeepsItsPicturesTimesAndSound) {
   EXPECT_NEAR(Number(audio["duration"]), 4.0, 0.001);
   EXPECT_NEAR(Number(probe["format"]["duration"]), 4.0, 0.001);
 
+  // The span's first picture is picture 50 of the recording, its last 149.
+  for (const auto& [exported, recorded] : {std::pair{0, 50}, std::pair{99, 149}}) {
+    const std::string picture = DecodedPicture(output_, exported);
+    ASSERT_EQ(picture.size(), 64u * 48u * 4u) << exported;
+    EXPECT_EQ(FindBar(picture.data(), 64, 48), BarOf(recorded, 64)) << exported;
+  }
   const std::vector<double> times = PacketTimes(output_, "v:0");
   ASSERT_EQ(times.size(), 100u);
   for (std::size_t i = 0; i < times.size(); ++i) ASSERT_NEAR(times[i], 0.04 * static_cast<double>(i), 1e-6) << i;
@@ -126,13 +134,15 @@ TEST_F(Mp4Export, AnH264SpanStartsAtAKeyPictureAndIsPlainMp4) {
   EXPECT_EQ(video["codec_name"], "h264");
   EXPECT_EQ(video["codec_tag_string"], "avc1");
   EXPECT_EQ(video["nb_read_frames"], "90");
+  EXPECT_EQ(FindBar(DecodedPicture(output_, 0).data(), 64, 48), BarOf(60, 64));
+  EXPECT_EQ(FindBar(DecodedPicture(output_, 89).data(), 64, 48), BarOf(149, 64));
   EXPECT_NEAR(Number(video["duration"]), 3.6, 0.001);
 }
 
 TEST_F(Mp4Export, ASpanAcrossTwoRecordingsIsOneFile) {
-  SyntheticRecording first = Recording("first.kmx", true);
+  SyntheticRecording first = Recording("first.kmx", false);
   first.seconds = 5;
-  SyntheticRecording second = Recording("second.kmx", true);
+  SyntheticRecording second = Recording("second.kmx", false);
   second.seconds = 5;
   second.start = At(5);
   WriteRecording(first);
@@ -142,9 +152,13 @@ TEST_F(Mp4Export, ASpanAcrossTwoRecordingsIsOneFile) {
   ASSERT_TRUE(result.ok()) << result.message;
   EXPECT_EQ(result.pictures, 125);
   const nlohmann::json probe = ProbeDecodable(output_);
+  EXPECT_EQ(probe["format"]["tags"]["major_brand"], "isom") << "no sound: a plain MP4";
+  EXPECT_EQ(probe["streams"].size(), 1u);
+  EXPECT_EQ(Stream(probe, "video")["codec_name"], "mjpeg");
   EXPECT_EQ(Stream(probe, "video")["nb_read_frames"], "125");
   EXPECT_NEAR(Number(Stream(probe, "video")["duration"]), 5.0, 0.001);
-  EXPECT_NEAR(Number(Stream(probe, "audio")["duration"]), 5.0, 0.001);
+  // Picture 25 of the second recording (at 6 s) is the 75th of the span.
+  EXPECT_EQ(FindBar(DecodedPicture(output_, 75).data(), 64, 48), BarOf(25, 64));
   const std::vector<double> times = PacketTimes(output_, "v:0");
   ASSERT_EQ(times.size(), 125u);
   EXPECT_NEAR(times[50] - times[49], 0.04, 1e-6) << "no gap where the second recording begins";
