@@ -12,7 +12,8 @@
 namespace dvr::host {
 namespace {
 
-constexpr int64_t kSamplesPerMillisecond = 8;
+constexpr int64_t kSoundRate = 8000;
+constexpr int64_t kSamplesPerMillisecond = kSoundRate / 1000;
 constexpr unsigned char kMuLawSilence = 0xFF;
 constexpr int kFullPercent = 100;
 
@@ -34,6 +35,7 @@ class Export {
   bool Begin(const engine::CursorFrame& frame);
   bool AddPicture(const engine::CursorFrame& frame);
   bool AddSound(const engine::CursorFrame& frame);
+  bool WriteSound(const unsigned char* samples, std::size_t count);
   void Report(int percent);
   bool Fail(Mp4ExportStatus status, std::string message) {
     result_.status = status;
@@ -51,7 +53,6 @@ class Export {
   int64_t last_pts_ = -1;     // of the last picture, milliseconds from base_ms_
   int64_t last_duration_ = 0;
   int64_t samples_ = 0;       // of sound written
-  std::vector<unsigned char> sound_;
   int percent_ = -1;
 };
 
@@ -144,13 +145,22 @@ bool Export::AddSound(const engine::CursorFrame& frame) {
   const int64_t at = (frames_.time_ms() - base_ms_) * kSamplesPerMillisecond;
   const int64_t slack = kSoundSlack.count() * kSamplesPerMillisecond;
   if (at < samples_ - slack) return true;  // ahead of its clock: left out
-  const int64_t gap = at > samples_ + slack ? at - samples_ : 0;
-  sound_.assign(static_cast<std::size_t>(gap), kMuLawSilence);
-  sound_.insert(sound_.end(), frame.payload.begin(), frame.payload.end());
-  if (!writer_.WriteSound(sound_.data(), sound_.size(), samples_)) {
+  if (at > samples_ + slack) {
+    // Silence up to the block, a second at a time however long the break.
+    static const std::vector<unsigned char> kSilence(kSoundRate, kMuLawSilence);
+    while (samples_ < at) {
+      const auto count = static_cast<std::size_t>(std::min<int64_t>(at - samples_, kSoundRate));
+      if (!WriteSound(kSilence.data(), count)) return false;
+    }
+  }
+  return WriteSound(frame.payload.data(), frame.payload.size());
+}
+
+bool Export::WriteSound(const unsigned char* samples, std::size_t count) {
+  if (!writer_.WriteSound(samples, count, samples_)) {
     return Fail(Mp4ExportStatus::kCannotWrite, "cannot write sound to " + request_.output);
   }
-  samples_ += static_cast<int64_t>(sound_.size());
+  samples_ += static_cast<int64_t>(count);
   result_.sound_bytes = samples_;
   return true;
 }

@@ -48,9 +48,9 @@ bool SpanFrames::Open(const std::vector<std::string>& recordings, int64_t from_m
       *message = path + " is damaged at its first frame";
       return false;
     }
-    has_sound_ = has_sound_ || DecodeRecordingHeader(header).HasSound();
     const int64_t first_ms = kmx::MillisecondsOf(first.info.time);
     if (first_ms >= to_ms) continue;
+    has_sound_ = has_sound_ || DecodeRecordingHeader(header).HasSound();
     Recording recording{path, first_ms, std::max<uint64_t>(IndexedStart(path, from_ms), kRecordingHeaderSize),
                         source.Size()};
     recording.start = std::min(recording.start, recording.size);

@@ -26,7 +26,7 @@ class SpanFrames {
   // false (with a message naming the file) when a recording cannot be read
   // or its first frame is damaged.
   bool Open(const std::vector<std::string>& recordings, int64_t from_ms, int64_t to_ms, std::string* message);
-  // Whether any of the recordings says it holds sound.
+  // Whether any recording that starts before the span ends says it holds sound.
   bool has_sound() const { return has_sound_; }
 
   SpanStep Next(engine::CursorFrame* out);

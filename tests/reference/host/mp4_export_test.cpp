@@ -31,12 +31,12 @@ SYSTEMTIME At(int seconds, int milliseconds = 0) {
 
 class Mp4Export : public ::testing::Test {
  protected:
-  // Ten seconds of 25 pictures a second from kStart.
-  SyntheticRecording Recording(const std::string& name, bool sound) const {
+  // seconds of 25 pictures a second from start_second after kStart.
+  SyntheticRecording Recording(const std::string& name, bool sound, int start_second = 0, int seconds = 10) const {
     SyntheticRecording recording;
     recording.path = folder_.File(name);
-    recording.start = kStart;
-    recording.seconds = 10;
+    recording.start = At(start_second);
+    recording.seconds = seconds;
     recording.frames_per_second = 25;
     recording.sound = sound;
     return recording;
@@ -140,11 +140,8 @@ TEST_F(Mp4Export, AnH264SpanStartsAtAKeyPictureAndIsPlainMp4) {
 }
 
 TEST_F(Mp4Export, ASpanAcrossTwoRecordingsIsOneFile) {
-  SyntheticRecording first = Recording("first.kmx", false);
-  first.seconds = 5;
-  SyntheticRecording second = Recording("second.kmx", false);
-  second.seconds = 5;
-  second.start = At(5);
+  const SyntheticRecording first = Recording("first.kmx", false, 0, 5);
+  const SyntheticRecording second = Recording("second.kmx", false, 5, 5);
   WriteRecording(first);
   WriteRecording(second);
   // Given in either order, the recordings are taken in time order.
@@ -166,32 +163,31 @@ TEST_F(Mp4Export, ASpanAcrossTwoRecordingsIsOneFile) {
 
 TEST_F(Mp4Export, SoundAfterABreakStaysWithItsPictures) {
   // Sound only in the first and last second: the silence between is filled in.
-  SyntheticRecording first = Recording("first.kmx", true);
-  first.seconds = 1;
-  SyntheticRecording middle = Recording("middle.kmx", false);
-  middle.seconds = 2;
-  middle.start = At(1);
-  SyntheticRecording last = Recording("last.kmx", true);
-  last.seconds = 1;
-  last.start = At(3);
+  const SyntheticRecording first = Recording("first.kmx", true, 0, 1);
+  const SyntheticRecording middle = Recording("middle.kmx", false, 1, 2);
+  const SyntheticRecording last = Recording("last.kmx", true, 3, 1);
   for (const SyntheticRecording& recording : {first, middle, last}) WriteRecording(recording);
   const host::Mp4ExportResult result = Export({first.path, middle.path, last.path}, At(0), At(4));
   ASSERT_TRUE(result.ok()) << result.message;
   EXPECT_EQ(result.sound_bytes, 4 * 8000);
   const nlohmann::json probe = ProbeDecodable(output_);
   EXPECT_NEAR(Number(Stream(probe, "audio")["duration"]), 4.0, 0.001);
+
+  // Inside the break the file's sound track stays empty.
+  const host::Mp4ExportResult quiet = Export({first.path, middle.path, last.path}, At(1, 500), At(2, 500));
+  ASSERT_TRUE(quiet.ok()) << quiet.message;
+  EXPECT_EQ(quiet.sound_bytes, 0);
+  EXPECT_EQ(Stream(ProbeDecodable(output_), "video")["nb_read_frames"], "25");
 }
 
 TEST_F(Mp4Export, FailuresHaveTheirStatusAndLeaveNoFile) {
   const SyntheticRecording recording = Recording("mjpeg.kmx", false);
   WriteRecording(recording);
-  SyntheticRecording overlapping = Recording("overlapping.kmx", false);
-  overlapping.start = At(5);
+  const SyntheticRecording overlapping = Recording("overlapping.kmx", false, 5);
   WriteRecording(overlapping);
   const std::string not_recording = folder_.File("text.kmx");
   WriteFile(not_recording, std::string(200, 'x'));
-  SyntheticRecording h264 = Recording("h264.kmx", false);
-  h264.start = At(10);
+  const SyntheticRecording h264 = Recording("h264.kmx", false, 10);
   const bool have_h264 = WriteH264Recording(h264, 10);
   // A frame in the fifth second overwritten.
   const std::string damaged = folder_.File("damaged.kmx");
