@@ -15,7 +15,9 @@ namespace {
 
 SYSTEMTIME SpanTime(const std::string& text, const char* option) {
   const std::optional<SYSTEMTIME> time = ParseDeviceTime(text);
-  if (!time) throw HostError(ExitCode::kBadArguments, std::string(option) + " takes \"YYYY-MM-DD HH:MM:SS\", not " + text);
+  if (!time) {
+    throw HostError(ExitCode::kBadArguments, std::string(option) + " takes \"YYYY-MM-DD HH:MM:SS\", not " + text);
+  }
   return *time;
 }
 

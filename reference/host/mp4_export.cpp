@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <iterator>
 
+#include "common/recording_files.h"
 #include "common/system_time.h"
+#include "reference/capturist/frame_reader.h"
 #include "reference/capturist/kmx_format.h"
 #include "reference/host/mp4_writer.h"
 #include "reference/host/span_frames.h"
@@ -16,6 +19,24 @@ constexpr int64_t kSoundRate = 8000;
 constexpr int64_t kSamplesPerMillisecond = kSoundRate / 1000;
 constexpr unsigned char kMuLawSilence = 0xFF;
 constexpr int kFullPercent = 100;
+
+// Whether output names one of the recordings or their indexes, or any
+// existing recording: a command line whose output was forgotten names its
+// last recording there, which the export must not replace.
+bool ReplacesRecording(const std::string& output, const std::vector<std::string>& recordings) {
+  std::error_code error;
+  for (const std::string& recording : recordings) {
+    char index_path[kPathBuffer];
+    MakeIndexPath(recording.c_str(), index_path);
+    for (const std::string& path : {recording, std::string(index_path)}) {
+      if (std::filesystem::equivalent(output, path, error)) return true;
+    }
+  }
+  kmx::FileByteSource existing;
+  unsigned char header[kRecordingHeaderSize];
+  return existing.Open(output) && existing.ReadAt(0, header, sizeof header) == sizeof header &&
+         kmx::HasRecordingMagic(header);
+}
 
 Mp4ExportResult Failure(Mp4ExportStatus status, std::string message) {
   Mp4ExportResult result;
@@ -61,6 +82,9 @@ Mp4ExportResult Export::Run() {
   const int64_t to_ms = kmx::MillisecondsOf(request_.to);
   if (from_ms < 0 || to_ms < 0 || to_ms <= from_ms) {
     return Failure(Mp4ExportStatus::kBadSpan, "the span must be two valid times, the second after the first");
+  }
+  if (ReplacesRecording(request_.output, request_.recordings)) {
+    return Failure(Mp4ExportStatus::kCannotWrite, request_.output + " is a recording, which an export never replaces");
   }
   std::string message;
   if (!frames_.Open(request_.recordings, from_ms, to_ms, &message)) {

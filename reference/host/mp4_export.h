@@ -26,7 +26,8 @@
 //   not overlap in time.
 // - The output is written beside its path under ".part" and renamed when
 //   complete, so a failed or cancelled export leaves no file and replaces
-//   nothing.
+//   nothing. An output that is a recording, or the index of one of the
+//   recordings, is refused (kCannotWrite).
 // Runs on the caller's thread; one export per call, no shared state.
 #pragma once
 
@@ -67,7 +68,7 @@ enum class Mp4ExportStatus {
   kMixedPictures,    // the pictures change channel, coding or size
   kOverlapping,      // two recordings overlap in time
   kUnsupported,      // the pictures cannot go into MP4 as they are (H.264 without SPS/PPS)
-  kCannotWrite,      // the output cannot be written
+  kCannotWrite,      // the output cannot be written, or it is a recording
   kCancelled,
 };
 

@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int kExitFailure = 1;
 constexpr int kExitBadArguments = 2;
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
@@ -33,17 +34,20 @@ class DvrhostExport : public ::testing::Test {
       recording.sound = true;
       WriteRecording(recording);
       pieces_ += " " + Quoted(recording.path);
+      last_piece_ = recording.path;
     }
   }
 
-  int Export(const std::string& from, const std::string& to) {
-    return RunCommand(Quoted(DVR_TEST_DVRHOST) + " --json export" + pieces_ + " " + Quoted(output_) + " --from " +
-                      Quoted(from) + " --to " + Quoted(to) + " >" + Quoted(folder_.File("out.json")) + " 2>" +
+  int Export(const std::string& from, const std::string& to, bool with_output = true) {
+    const std::string output = with_output ? " " + Quoted(output_) : "";
+    return RunCommand(Quoted(DVR_TEST_DVRHOST) + " --json export" + pieces_ + output + " --from " + Quoted(from) +
+                      " --to " + Quoted(to) + " >" + Quoted(folder_.File("out.json")) + " 2>" +
                       Quoted(folder_.File("status.txt")));
   }
 
   TemporaryFolder folder_;
   std::string pieces_;
+  std::string last_piece_;
   std::string output_ = folder_.File("span.mp4");
 };
 
@@ -72,6 +76,16 @@ TEST_F(DvrhostExport, ATimeInAnotherFormIsABadArgument) {
   EXPECT_NE(ReadFile(folder_.File("status.txt")).find("YYYY-MM-DD HH:MM:SS"), std::string::npos)
       << ReadFile(folder_.File("status.txt"));
   EXPECT_FALSE(fs::exists(output_));
+}
+
+// Without OUT.mp4 the last recording stands where the output goes: it is
+// refused, not replaced.
+TEST_F(DvrhostExport, AForgottenOutputReplacesNoRecording) {
+  const std::string before = ReadFile(last_piece_);
+  EXPECT_EQ(Export("2026-11-03 12:00:02", "2026-11-03 12:00:08", false), kExitFailure);
+  EXPECT_NE(ReadFile(folder_.File("status.txt")).find("is a recording"), std::string::npos)
+      << ReadFile(folder_.File("status.txt"));
+  EXPECT_EQ(ReadFile(last_piece_), before);
 }
 
 }  // namespace

@@ -72,7 +72,10 @@ class Mp4Export : public ::testing::Test {
     return kNone;
   }
 
-  static double Number(const nlohmann::json& value) { return value.is_string() ? std::stod(value.get<std::string>()) : -1; }
+  // ffprobe's numbers are texts; -1 for anything else.
+  static double Number(const nlohmann::json& value) {
+    return value.is_string() ? std::stod(value.get<std::string>()) : -1;
+  }
 
   TemporaryFolder folder_;
   std::string output_ = folder_.File("span.mp4");
@@ -230,8 +233,19 @@ TEST_F(Mp4Export, FailuresHaveTheirStatusAndLeaveNoFile) {
   // A span that ends before the damage exports.
   EXPECT_TRUE(Export({damaged}, At(0), At(4)).ok());
 
-  output_ = folder_.File("no-such-folder/span.mp4");
-  EXPECT_EQ(Export({recording.path}, At(2), At(6)).status, Mp4ExportStatus::kCannotWrite);
+  // Outputs that cannot be written or must not be replaced.
+  const std::string recording_bytes = ReadFile(recording.path);
+  const std::string index = fs::path(recording.path).replace_extension(".idx").string();
+  const std::string index_bytes = ReadFile(index);
+  for (const std::string& output :
+       {folder_.File("no-such-folder/span.mp4"), recording.path, index, overlapping.path}) {
+    SCOPED_TRACE(output);
+    output_ = output;
+    EXPECT_EQ(Export({recording.path}, At(2), At(6)).status, Mp4ExportStatus::kCannotWrite);
+  }
+  EXPECT_EQ(ReadFile(recording.path), recording_bytes);
+  EXPECT_EQ(ReadFile(index), index_bytes);
+  EXPECT_TRUE(ScanFrames(overlapping.path).size() == 250u) << "a recording not exported is not replaced either";
 }
 
 TEST_F(Mp4Export, ACancelledExportStopsAndLeavesNoFile) {
