@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/text.h"
@@ -83,6 +84,59 @@ TEST_F(ConfigExportsTest, ADeviceTitleRetitlesEveryConnectionToTheSameDevice) {
   rejected_ = "DeviceTitle";
   EXPECT_EQ(SetDeviceConfig(first, 1, config.get()), 0);
   EXPECT_STREQ(GetLoginParams(second)->camera_title, "Lobby");
+}
+
+std::unique_ptr<DeviceConfig> DeviceTitleChange(const char* title) {
+  auto config = std::make_unique<DeviceConfig>();
+  config->masks.category_mask = CONFIG_CATEGORY_GENERAL;
+  config->masks.general_items = CONFIG_GENERAL_DEVICE_TITLE;
+  CopyText(config->general.device_title, sizeof config->general.device_title, title);
+  return config;
+}
+
+std::string ConnectionName(uint8_t slot) { return "Live" + std::to_string(slot); }
+
+TEST_F(ConfigExportsTest, AnEmptyDeviceTitleGivesTheCompanionEachConnectionsOwnName) {
+  const uint8_t first = LoginDevice();
+  const uint8_t second = LoginDevice();
+  const int before = capturist_.UpdateTitleCount();
+  ASSERT_EQ(SetDeviceConfig(first, 1, DeviceTitleChange("").get()), 1);
+  EXPECT_STREQ(GetLoginParams(first)->camera_title, "");
+  EXPECT_STREQ(GetLoginParams(second)->camera_title, "");
+  ASSERT_EQ(capturist_.UpdateTitleCount(), before + 2);
+  EXPECT_EQ(capturist_.UpdateTitleAt(before).slot, first);
+  EXPECT_EQ(capturist_.UpdateTitleAt(before).address, ConnectionName(first));
+  EXPECT_EQ(capturist_.UpdateTitleAt(before + 1).slot, second);
+  EXPECT_EQ(capturist_.UpdateTitleAt(before + 1).address, ConnectionName(second));
+}
+
+// The host logs the second connection out on another thread while the
+// companion retitles the first: the retitling of the second must not read
+// the connection that Logout has freed.
+TEST_F(ConfigExportsTest, ALogoutWhileTheCompanionRetitlesReadsNoFreedConnection) {
+  const uint8_t first = LoginDevice();
+  const uint8_t second = LoginDevice();
+  struct LogoutOnFirstTitle {
+    uint8_t first;
+    uint8_t second;
+    int logout_result = -1;
+  } hook{first, second};
+  capturist_.SetUpdateTitleHook(
+      [](int slot, void* context) {
+        auto& hook = *static_cast<LogoutOnFirstTitle*>(context);
+        if (slot != hook.first) return;
+        std::thread host([&hook] { hook.logout_result = Logout(hook.second); });
+        host.join();
+      },
+      &hook);
+  const int before = capturist_.UpdateTitleCount();
+  ASSERT_EQ(SetDeviceConfig(first, 1, DeviceTitleChange("").get()), 1);
+  capturist_.SetUpdateTitleHook(nullptr, nullptr);
+  EXPECT_EQ(hook.logout_result, 1);
+  EXPECT_EQ(GetLoginParams(second), nullptr);
+  ASSERT_EQ(capturist_.UpdateTitleCount(), before + 2);
+  EXPECT_EQ(capturist_.UpdateTitleAt(before + 1).slot, second);
+  EXPECT_EQ(capturist_.UpdateTitleAt(before + 1).address, ConnectionName(second));
 }
 
 TEST_F(ConfigExportsTest, ChannelTitlesAndDisplayItemsMirrorIntoTheOverlay) {
