@@ -139,6 +139,18 @@ TEST_F(ConfigExportsTest, ALogoutWhileTheCompanionRetitlesReadsNoFreedConnection
   EXPECT_EQ(capturist_.UpdateTitleAt(before + 1).address, ConnectionName(second));
 }
 
+TEST_F(ConfigExportsTest, ATitleHoldingTheWordCategoryIsSentAndMirrored) {
+  const uint8_t slot = LoginDevice();
+  auto config = DeviceTitleChange("Lobby category");
+  config->masks.category_mask |= CONFIG_CATEGORY_NETWORK_ADDRESS;
+  config->masks.network_address_items = CONFIG_ADDRESS_WEB_PORT;
+  config->network.web_port = 80;
+  ASSERT_EQ(SetDeviceConfig(slot, 1, config.get()), 1);
+  EXPECT_EQ(Urls().back(),
+            std::string(kBase) + "user/Config.cgi?action=set&General.DeviceTitle=Lobby category&Network.WebPort=80");
+  EXPECT_STREQ(GetLoginParams(slot)->camera_title, "Lobby category");
+}
+
 TEST_F(ConfigExportsTest, ChannelTitlesAndDisplayItemsMirrorIntoTheOverlay) {
   const uint8_t slot = LoginDevice({.device_type = kTitleRecorderType});
   auto config = std::make_unique<DeviceConfig>();
@@ -200,6 +212,17 @@ TEST_F(ConfigExportsTest, PresetsOfACameraComeBackInOrderButNotThoseOfASubtype) 
   EXPECT_EQ(as_received->camera.presets[0].number, 5);
 }
 
+TEST_F(ConfigExportsTest, CameraQueriesWithANullRecordAskForTheStatusOnly) {
+  const uint8_t camera = LoginDevice({.device_type = kTitledCameraType});
+  for (const int type : {1, 6}) {
+    engine_.ClearCalls();
+    EXPECT_EQ(GetDeviceConfig(camera, type, nullptr, nullptr), 1) << type;
+    EXPECT_EQ(engine_.Count(EngineOperation::kHttpGet), 1) << type;
+  }
+  rejected_ = "category=Camera";
+  EXPECT_EQ(GetDeviceConfig(camera, 6, nullptr, nullptr), 0);
+}
+
 TEST_F(ConfigExportsTest, TheNewPasswordOfTheConnectionsUserIsKept) {
   const uint8_t slot = LoginDevice();
   UserRequest user{};
@@ -232,6 +255,23 @@ TEST_F(ConfigExportsTest, CruiseNamesAfterTheFirstGoInRequestsOfTheirOwn) {
                                               std::string(kBase) + "supervisor/Cruise.cgi?sequence=4&name=Four"}));
   rejected_ = "name=Four";
   EXPECT_EQ(SetDeviceConfig(slot, 29, camera.get()), 0);
+}
+
+TEST_F(ConfigExportsTest, ARefusedLaterCruiseNameSendsNothingAtAll) {
+  const uint8_t slot = LoginDevice({.device_type = kTitledCameraType});
+  auto camera = std::make_unique<CameraSettings>();
+  camera->cruise_item_mask = CAMERA_CRUISE_ITEM_MODE | CAMERA_CRUISE_ITEM_ACTIVE_SEQUENCE;
+  camera->cruise_mode = 1;
+  camera->active_sequence = 2;
+  std::strcpy(camera->cruise_sequences[0].name, "One");
+  camera->cruise_sequences[0].name_changed = 1;
+  for (const char* bad_name : {"Two&mode=Sequence", "Two#", "Two\r"}) {
+    std::strcpy(camera->cruise_sequences[2].name, bad_name);
+    camera->cruise_sequences[2].name_changed = 1;
+    engine_.ClearCalls();
+    EXPECT_EQ(SetDeviceConfig(slot, 29, camera.get()), 0) << bad_name;
+    EXPECT_EQ(engine_.Count(EngineOperation::kHttpGet), 0) << bad_name;
+  }
 }
 
 TEST_F(ConfigExportsTest, PtzCommandsOnChannelsZeroToSixteen) {
@@ -332,6 +372,22 @@ TEST_F(ConfigExportsTest, TimeSyncOncePerConnectionAndAgainAfterARelogin) {
   urls = Urls();
   ASSERT_EQ(urls.size(), 2u);
   EXPECT_TRUE(SentOneOf(urls[1], again_before, platform::UtcTimeNow())) << urls[1];
+}
+
+// A host swapping its callbacks does not log the connection in again: the
+// next frame goes to the host without a request.
+TEST_F(ConfigExportsTest, AStartRunThatSwapsTheCallbacksDoesNotSyncTheTimeAgain) {
+  const uint8_t slot = LoginRunning(sink_);
+  TestBits bits;
+  bits.ClearTime();
+  engine_.DeliverBits(slot, bits.bits());
+  engine_.ClearCalls();
+  FrameSink other_sink;
+  const DvrFrameCallbackPair pair = other_sink.pair();
+  StartRun(slot, &pair, nullptr);
+  engine_.DeliverBits(slot, bits.bits());
+  EXPECT_EQ(engine_.Count(EngineOperation::kHttpGet), 0);
+  EXPECT_EQ(capturist_.BitsCount(slot), 2) << "the frame went on to the companion";
 }
 
 TEST_F(ConfigExportsTest, TimeSyncEndsWhenTheNetworkSettingsCannotBeRead) {
