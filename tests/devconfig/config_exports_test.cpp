@@ -151,6 +151,39 @@ TEST_F(ConfigExportsTest, ATitleHoldingTheWordCategoryIsSentAndMirrored) {
   EXPECT_STREQ(GetLoginParams(slot)->camera_title, "Lobby category");
 }
 
+// A device that answers -1 has refused the change: nothing of it reaches the
+// library's state nor the companion.
+TEST_F(ConfigExportsTest, ADeviceAnsweringMinusOneMirrorsNothing) {
+  const uint8_t slot = LoginDevice({.device_type = kTitleRecorderType});
+  const uint8_t same_device = LoginDevice({.device_type = kTitleRecorderType});
+  engine_.SetHttpGetHook([](int32_t, const std::string&, const std::string&, char* reply, int32_t* length) {
+    constexpr char kRefused[] = "-1\nOK\n";
+    std::memcpy(reply, kRefused, sizeof kRefused - 1);
+    *length = sizeof kRefused - 1;
+    return 1;
+  });
+  auto config = DeviceTitleChange("Hall");
+  config->masks.category_mask |= CONFIG_CATEGORY_RECORDER_CHANNEL_TITLES | CONFIG_CATEGORY_RECORDER_DISPLAY;
+  config->masks.recorder_display_items = CONFIG_DISPLAY_TITLE | CONFIG_DISPLAY_DATE_FORMAT;
+  config->dvr.title_display = 1;
+  config->dvr.date_format = 2;
+  config->dvr.camera_channels[0].item_mask = DVR_CAMERA_ITEM_TITLE;
+  std::strcpy(config->dvr.camera_channels[0].title, "Gate");
+  const int titles_before = capturist_.UpdateTitleCount();
+  TitleOverlay overlay_before = *Connection(slot)->title_overlay;
+  EXPECT_EQ(SetDeviceConfig(slot, 1, config.get()), 0);
+  EXPECT_STREQ(GetLoginParams(slot)->camera_title, "");
+  EXPECT_STREQ(GetLoginParams(same_device)->camera_title, "");
+  EXPECT_EQ(std::memcmp(Connection(slot)->title_overlay.get(), &overlay_before, sizeof overlay_before), 0);
+  EXPECT_EQ(capturist_.UpdateTitleCount(), titles_before);
+
+  UserRequest user{};
+  std::strcpy(user.user_name, "admin");
+  std::strcpy(user.password, "changed");
+  EXPECT_EQ(SetDeviceConfig(slot, 15, &user), 0);
+  EXPECT_STREQ(GetLoginParams(slot)->password, "secret");
+}
+
 TEST_F(ConfigExportsTest, ChannelTitlesAndDisplayItemsMirrorIntoTheOverlay) {
   const uint8_t slot = LoginDevice({.device_type = kTitleRecorderType});
   auto config = std::make_unique<DeviceConfig>();
@@ -286,8 +319,18 @@ TEST_F(ConfigExportsTest, PtzCommandsOnChannelsZeroToSixteen) {
   EXPECT_EQ(SendPtzCommand(slot, 0, 31, 5), 1);
   EXPECT_EQ(Urls().back(), std::string(kBase) + "user/Serial.cgi?action=write&device=MASTER&data=07 D0 01 3C 4B FD FF 54 05 23 ");
   for (const int channel : {17, -1}) EXPECT_EQ(SendPtzCommand(slot, channel, 31, 5), 0) << channel;
-  EXPECT_EQ(SendPtzCommand(slot, 1, 31, 5), 0) << "channel 1 has no PTZ protocol";
   EXPECT_EQ(engine_.Count(EngineOperation::kHttpGet), 1);
+  // The highest channel is one of them.
+  {
+    std::lock_guard lock(Connection(slot)->block_mutex);
+    Connection(slot)->connect_block.ptz[16].protocol = 27;
+    Connection(slot)->connect_block.ptz[16].address = 3;
+  }
+  EXPECT_EQ(SendPtzCommand(slot, 16, 20, 7), 1);
+  EXPECT_EQ(Urls().back(), std::string(kBase) + "user/Serial.cgi?action=write&device=SLAVE&channel=16&data=02 10 00 07 23 ");
+  engine_.ClearCalls();
+  EXPECT_EQ(SendPtzCommand(slot, 1, 31, 5), 0) << "channel 1 has no PTZ protocol";
+  EXPECT_EQ(engine_.Count(EngineOperation::kHttpGet), 0);
   EXPECT_EQ(SendPtzCommand(12, 0, 31, 5), 0);
 }
 
