@@ -327,7 +327,8 @@ TEST_F(ConfigExportsTest, PtzCommandsOnChannelsZeroToSixteen) {
     Connection(slot)->connect_block.ptz[16].address = 3;
   }
   EXPECT_EQ(SendPtzCommand(slot, 16, 20, 7), 1);
-  EXPECT_EQ(Urls().back(), std::string(kBase) + "user/Serial.cgi?action=write&device=SLAVE&channel=16&data=02 10 00 07 23 ");
+  EXPECT_EQ(Urls().back(),
+            std::string(kBase) + "user/Serial.cgi?action=write&device=SLAVE&channel=16&data=02 10 00 07 23 ");
   engine_.ClearCalls();
   EXPECT_EQ(SendPtzCommand(slot, 1, 31, 5), 0) << "channel 1 has no PTZ protocol";
   EXPECT_EQ(engine_.Count(EngineOperation::kHttpGet), 0);

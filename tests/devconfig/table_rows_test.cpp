@@ -1,6 +1,6 @@
 // The big tables row by row: every filled PTZ template slot, every reply key
-// of the configuration sections (field, reading, width, each enumeration
-// word with its code) and every request item of the configuration change
+// of the configuration sections and of the other CGIs' records (field,
+// reading, width, each enumeration word with its code) and every request item of the configuration change
 // (group, bit, text sent). The rows in tests/devconfig/data were written out
 // once from the device interface's published record tables (the layouts of
 // device_config.h with their reply keys, request texts and mask bits, and
@@ -80,6 +80,11 @@ const std::map<std::string, std::size_t>& RecordSizes() {
       {"DvrSettings", sizeof(DvrSettings)},
       {"CameraSettings", sizeof(CameraSettings)},
       {"DeviceConfig", sizeof(DeviceConfig)},
+      {"AccountSettings", sizeof(AccountSettings)},
+      {"PtzLimits", sizeof(PtzLimits)},
+      {"PtzLocation", sizeof(PtzLocation)},
+      {"OnlineUserList", sizeof(OnlineUserList)},
+      {"LoginInfo", sizeof(LoginInfo)},
   };
   return sizes;
 }
@@ -91,7 +96,8 @@ constexpr uint8_t kUntouched = 0x5A;
 class KeyLine {
  public:
   KeyLine(const TableRow& row, const std::string& value) : bytes_(RecordSizes().at(row.cells[0]), kUntouched) {
-    const std::string url = ConfigUrl(row.cells[1]);
+    // A configuration category, or the whole URL of another CGI's query.
+    const std::string url = row.cells[1].starts_with("http://") ? row.cells[1] : ConfigUrl(row.cells[1]);
     if (row.cells[2] != "-") {
       std::vector<std::string> preamble;
       for (std::string line : Split(row.cells[2], '~')) {
@@ -168,6 +174,15 @@ void ExpectKeyRow(const std::string& file, const TableRow& row) {
     // Cut to the field's width minus one, terminated, nothing beyond.
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(line.at(offset))), value.substr(0, width - 1)) << name;
     EXPECT_EQ(line.ChangedOutside(Allowed(row, offset, width)), std::vector<std::size_t>{}) << name;
+  } else if (reading == "word") {
+    // The first blank-separated word, cut like a text.
+    const KeyLine short_word(row, "first second");
+    ASSERT_TRUE(short_word.parsed()) << name;
+    EXPECT_STREQ(reinterpret_cast<const char*>(short_word.at(offset)), "first") << name;
+    const std::string long_word(width + 8, 'W');
+    const KeyLine line(row, long_word + " second");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(line.at(offset))), long_word.substr(0, width - 1)) << name;
+    EXPECT_EQ(line.ChangedOutside(Allowed(row, offset, width)), std::vector<std::size_t>{}) << name;
   } else if (reading == "words") {
     for (const std::string& word_code : Split(row.cells[7], '|')) {
       const std::size_t equals = word_code.rfind('=');
@@ -183,7 +198,8 @@ void ExpectKeyRow(const std::string& file, const TableRow& row) {
     const std::size_t size = reading == "hexbytes" ? 1 : 4;
     for (std::size_t index = 0; index < width; ++index) {
       const int32_t expected = static_cast<int32_t>(0x100 * index + 0x1F);
-      EXPECT_EQ(line.Int(offset + index * size, size), size == 1 ? (expected & 0xFF) : expected) << name << " value " << index;
+      EXPECT_EQ(line.Int(offset + index * size, size), size == 1 ? (expected & 0xFF) : expected)
+          << name << " value " << index;
     }
     EXPECT_EQ(line.ChangedOutside(Allowed(row, offset, width * size)), std::vector<std::size_t>{}) << name;
   } else if (reading == "order") {
@@ -217,7 +233,7 @@ TEST_F(TableRowsTest, EveryReplyKeyFillsItsFieldWithItsReading) {
   const std::string file = "reply_keys.tsv";
   const std::vector<TableRow> rows = ReadTableRows(file, 9);
   for (const TableRow& row : rows) ExpectKeyRow(file, row);
-  EXPECT_GE(rows.size(), 240u);
+  EXPECT_GE(rows.size(), 260u);
 }
 
 // ---- Command-1 items: group, category bit, item mask offset, item bit,
@@ -242,7 +258,9 @@ void SetValue(uint8_t* bytes, std::size_t offset, std::size_t width, const std::
     }
   } else {
     std::size_t index = 0;
-    for (const std::string& byte : Split(text, ',')) bytes[offset + index++] = static_cast<uint8_t>(std::stoul(byte, nullptr, 16));
+    for (const std::string& byte : Split(text, ',')) {
+      bytes[offset + index++] = static_cast<uint8_t>(std::stoul(byte, nullptr, 16));
+    }
   }
 }
 
