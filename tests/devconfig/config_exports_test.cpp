@@ -267,6 +267,18 @@ TEST_F(ConfigExportsTest, TheNewPasswordOfTheConnectionsUserIsKept) {
   std::strcpy(user.password, "Admin2");
   ASSERT_EQ(SetDeviceConfig(slot, 15, &user), 1);
   EXPECT_STREQ(GetLoginParams(slot)->password, "Admin2");
+  // Passwords and user names compare exactly: a change of case is a new
+  // password, a user name in other case is another user.
+  std::strcpy(user.password, "ADMIN2");
+  ASSERT_EQ(SetDeviceConfig(slot, 15, &user), 1);
+  EXPECT_STREQ(GetLoginParams(slot)->password, "ADMIN2");
+  std::strcpy(user.user_name, "Admin");
+  std::strcpy(user.password, "third");
+  ASSERT_EQ(SetDeviceConfig(slot, 15, &user), 1);
+  EXPECT_STREQ(GetLoginParams(slot)->password, "ADMIN2");
+  std::strcpy(user.user_name, "admin");
+  std::strcpy(user.password, "Admin2");
+  ASSERT_EQ(SetDeviceConfig(slot, 15, &user), 1);
   // An unsafe password sends nothing and keeps the stored one.
   engine_.ClearCalls();
   std::strcpy(user.password, "x&y");
