@@ -1,6 +1,9 @@
 #include "devconfig/config_exports.h"
 
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "common/device_types.h"
 #include "devconfig/request_camera_tidy.h"
@@ -34,22 +37,33 @@ bool QueryUserList(LiveEngine* engine, uint8_t slot, const RequestContext& conne
   return SendAndAccept(engine, slot, first.credentials, url.url(), first.reply_limit, record, 0, ReplyUse::Parse);
 }
 
+// A null record asked for the status only: there is nothing to put in order.
 void TidyAfterQuery(const RequestContext& connection, int32_t type, void* record) {
-  if (!IsCameraType(connection.device_type) || IsCameraSubtype(connection.device_type)) return;
+  if (record == nullptr || !IsCameraType(connection.device_type) || IsCameraSubtype(connection.device_type)) return;
   if (type == kWholeConfigQuery) TidyCameraSettings(static_cast<DeviceConfig*>(record)->camera);
   if (type == kCameraQuery) TidyCameraSettings(*static_cast<CameraSettings*>(record));
 }
 
-// The names of the changed sequences after the first, each in a request of
-// its own; a reply that does not parse ends the command as failed.
-bool SendFurtherCruiseNames(LiveEngine* engine, uint8_t slot, const RequestContext& connection,
-                            const CameraSettings& camera) {
-  const std::string credentials = CredentialsOf(connection);
+// The requests of the changed sequences' names after the first, one each
+// in sequence order; empty when one of them is refused.
+std::optional<std::vector<RequestText>> BuildFurtherCruiseNames(const RequestContext& connection,
+                                                                const CameraSettings& camera) {
+  std::vector<RequestText> requests;
   for (int32_t sequence = FirstChangedCruiseSequence(camera) + 1; sequence <= CAMERA_CRUISE_SEQUENCES; ++sequence) {
     if (camera.cruise_sequences[sequence - 1].name_changed == 0) continue;
-    const RequestText url = BuildCruiseNameRequest(connection, sequence, camera);
-    if (url.refused()) return false;
-    // An HttpGet failure skips the sequence; a rejected reply ends the command.
+    RequestText url = BuildCruiseNameRequest(connection, sequence, camera);
+    if (url.refused()) return std::nullopt;
+    requests.push_back(std::move(url));
+  }
+  return requests;
+}
+
+// Sends the further names; a reply that does not parse ends the command as
+// failed, an HttpGet failure skips that sequence.
+bool SendFurtherCruiseNames(LiveEngine* engine, uint8_t slot, const RequestContext& connection,
+                            const std::vector<RequestText>& requests) {
+  const std::string credentials = CredentialsOf(connection);
+  for (const RequestText& url : requests) {
     if (SendConfigRequest(engine, slot, credentials, url.url(), kCommandReplyLimit, nullptr, 0, ReplyUse::Parse) ==
         RequestOutcome::ReplyRejected) {
       return false;
@@ -84,6 +98,15 @@ int32_t RunCommand(uint8_t slot, uint8_t type, void* record) {
   const RequestContext context = ContextOf(*connection);
   const RequestText url = BuildCommand(type, context, record);
   if (url.refused()) return 0;
+  // Every request a command sends is built and checked before the first
+  // goes out, so that a refused one leaves the device as it was.
+  std::vector<RequestText> further_requests;
+  if (type == kCruiseCommand) {
+    std::optional<std::vector<RequestText>> names =
+        BuildFurtherCruiseNames(context, *static_cast<const CameraSettings*>(record));
+    if (!names) return 0;
+    further_requests = std::move(*names);
+  }
   LiveEngine* engine = connection->state->engine;
   const ReplyUse use = type == kAudioChannelCommand ? ReplyUse::Ignore : ReplyUse::Parse;
   if (!SendAndAccept(engine, slot, CredentialsOf(context), url.url(), kCommandReplyLimit, nullptr, 0, use)) {
@@ -91,10 +114,7 @@ int32_t RunCommand(uint8_t slot, uint8_t type, void* record) {
   }
   if (type == kConfigChangeCommand) MirrorConfigChange(*connection, slot, *static_cast<const DeviceConfig*>(record));
   if (type == kUpdateUserCommand) MirrorPasswordChange(*connection, *static_cast<const UserRequest*>(record));
-  if (type == kCruiseCommand &&
-      !SendFurtherCruiseNames(engine, slot, context, *static_cast<const CameraSettings*>(record))) {
-    return 0;
-  }
+  if (!SendFurtherCruiseNames(engine, slot, context, further_requests)) return 0;
   return 1;
 }
 

@@ -90,19 +90,32 @@ void MirrorDeviceTitle(live::LiveConnection& connection, uint8_t slot, const Dev
     port = connection.login_params.port;
   }
 
-  std::vector<std::pair<unsigned, live::LiveConnection*>> retitled = {{slot, &connection}};
+  // What UpdateTitle needs of each retitled connection is copied while the
+  // walk holds it: another thread may log a connection out once the walk
+  // has let go of it.
+  struct Retitled {
+    unsigned slot;
+    char name[LIVE_CONNECTION_NAME_FIELD];
+  };
+  std::vector<Retitled> retitled;
+  const auto note = [&retitled](const live::LiveConnection& retitled_connection, unsigned retitled_slot) {
+    Retitled& entry = retitled.emplace_back();
+    entry.slot = retitled_slot;
+    CopyText(entry.name, sizeof entry.name, retitled_connection.name);
+  };
   SetCameraTitle(connection, title);
+  note(connection, slot);
   live::ForEachConnection([&](live::LiveConnection& other, unsigned other_slot) {
     if (other_slot == slot || !SameDevice(other, address, port)) return;
     SetCameraTitle(other, title);
-    retitled.emplace_back(other_slot, &other);
+    note(other, other_slot);
   });
 
   const auto update_title = platform::FindFunction<CapturistUpdateTitleFunction>(connection.state->companion_module,
                                                                                  "UpdateTitle");
   if (update_title == nullptr) return;
-  for (const auto& [other_slot, other] : retitled) {
-    update_title(static_cast<int>(other_slot), title[0] != '\0' ? title : other->name);
+  for (const Retitled& entry : retitled) {
+    update_title(static_cast<int>(entry.slot), title[0] != '\0' ? title : entry.name);
   }
 }
 

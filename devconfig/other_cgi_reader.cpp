@@ -17,7 +17,7 @@ using LinesReader = void (*)(std::string_view first, ReplyLines& rest, char* rec
 enum class ClearRule {
   kWhole,                  // cleared when the clear flag is set
   kKeepMaximumUserCount,   // as kWhole, but the maximum user count stays
-  kWholeAndSearchCount,    // as kWhole; the search entry count is 0 in any case
+  kWholeAndSearchCount,    // as kWhole, even for a reply without value lines; the search entry count is 0 in any case
   kAlways,                 // cleared in any case
   kNever,
 };
@@ -90,12 +90,15 @@ int32_t ConfigReplyParser::PasringOtherCgiToRec(int32_t index, const char* reply
   const int32_t status = ReadStatusLines(lines);
   if (status != 1) return status;
   const std::optional<std::string_view> first = lines.Next();
-  if (!first || record == nullptr) return 1;
+  if (record == nullptr) return 1;
   const OtherReader* reader = ReaderFor(index, ptz_information_kind_);
   if (reader == nullptr) return 1;
+  // A search list is started anew by every accepted reply, one without lines
+  // too, so that the host never keeps the addresses of nodes it has freed.
+  if (!first && reader->clear != ClearRule::kWholeAndSearchCount) return 1;
   char* target = static_cast<char*>(record);
   Clear(*reader, target, clear_flag != 0);
-  reader->read(*first, lines, target);
+  if (first) reader->read(*first, lines, target);
   return 1;
 }
 

@@ -139,7 +139,7 @@ void AppendCommand(const CommandRow& row, const RequestContext& connection, cons
       const auto& sntp = *static_cast<const SntpRequest*>(record);
       return url.Append(
           "user/Config.cgi?action=set&Network.SNTP.GMT=%d&Network.SNTP.GMTOffset=%d&Network.SNTP.ServerName=%s",
-          sntp.time_zone_index, sntp.time_zone_offset_minutes, url.Value(sntp.server_name));
+          sntp.time_zone_index, sntp.time_zone_offset_minutes, url.TerminatedValue(sntp.server_name));
     }
     case Builder::Detection:
       return AppendDetection(connection, record, url);

@@ -40,6 +40,15 @@ class RequestText {
     return Value(field, Width);
   }
 
+  // As Value, for a field that must hold its NUL within its width: a field
+  // without one holds a text too long for it and refuses the request rather
+  // than send it cut.
+  template <std::size_t Width>
+  const char* TerminatedValue(const char (&field)[Width]) {
+    if (strnlen(field, Width) == Width) refused_ = true;
+    return Value(field, Width);
+  }
+
   // Refuses the request (a value outside what the command accepts).
   void Refuse() { refused_ = true; }
 

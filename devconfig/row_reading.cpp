@@ -240,7 +240,8 @@ void ReadRow(const KeyRow& row, std::string_view value, char* holder, ReplyFamil
     case Reading::kAnchorOrder: {
       char* text = holder + row.field.offset;
       StoreText(value, text, row.field.width);
-      if (text[0] != '\0') RebuildAnchorOrder(text, reinterpret_cast<uint8_t*>(holder + row.second.offset));
+      // An empty text leaves no order bytes: text and bytes always agree.
+      RebuildAnchorOrder(text, reinterpret_cast<uint8_t*>(holder + row.second.offset));
       return;
     }
     case Reading::kEntry:

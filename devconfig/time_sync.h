@@ -1,7 +1,8 @@
 // Sets a device's clock from this computer's: UTC moved by the device's
 // time zone offset, sent to the minute. The compressed-frame path starts it
-// once per login (and again after a relogin) for devices whose frames carry
-// no time; it runs on the calling thread and blocks for two requests.
+// once per login (the first and each relogin, not each StartRun) for devices
+// whose frames carry no time; it runs on the calling thread and blocks for
+// two requests.
 #pragma once
 
 #include <cstdint>

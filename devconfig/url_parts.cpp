@@ -1,5 +1,6 @@
 // The URL parts: the path after the host, the "cgi" part (the path up to its
-// "?", the whole path for "Login.cgi"), the "category" part, the PTZ kind.
+// "?", the whole path for "Login.cgi"), the "category" parameter, the PTZ
+// kind from the "info" parameter.
 #include "devconfig/url_parts.h"
 
 #include <array>
@@ -14,6 +15,7 @@ constexpr std::string_view kScheme = "http://";
 constexpr std::string_view kLoginCgiName = "Login.cgi";
 constexpr std::string_view kConfigCgiName = "Config.cgi";
 constexpr std::string_view kCategoryPartName = "category";
+constexpr std::string_view kInfoPartName = "info";
 
 // The other CGIs in the order they are tried, with their indexes.
 struct CgiName {
@@ -34,7 +36,7 @@ constexpr std::string_view kCategories[kCategoryCount] = {
     "General", "Network", "Notification", "DVR", "Video", "Audio", "Properties", "Camera", "*",
 };
 
-// PTZ kinds in the order they are tried, over the whole URL.
+// PTZ kinds in the order they are tried, over the value of "info=".
 struct PtzKindName {
   std::string_view name;
   int32_t kind;
@@ -56,19 +58,42 @@ std::string_view PathOf(std::string_view url) {
   return slash == std::string_view::npos ? std::string_view() : url.substr(slash + 1);
 }
 
-std::optional<int32_t> CategoryOf(std::string_view path, std::size_t query_begin) {
-  const std::size_t name = path.find(kCategoryPartName, query_begin);
-  if (name == std::string_view::npos) return 0;
-  const std::size_t equals = path.find('=', name + kCategoryPartName.size());
-  if (equals == std::string_view::npos) return 0;
-  const std::size_t value_end = path.find('&', equals + 1);
-  const std::size_t end = value_end == std::string_view::npos ? path.size() : value_end;
-  if (end >= kUrlPartLimit) return std::nullopt;
-  const std::string_view value = path.substr(equals + 1, end - equals - 1);
-  for (int32_t index = 0; index < kCategoryCount; ++index) {
-    if (BeginsWithWord(value, kCategories[index])) return index;
+// The value of the query parameter `name` ("name=value", at the start of the
+// query or after an "&"), up to the next "&" or the end; empty when the
+// query has no such parameter. Only a parameter's own name counts: the same
+// text inside a value or in the host name is not a parameter.
+std::optional<std::string_view> ParameterOf(std::string_view path, std::size_t query_begin, std::string_view name) {
+  std::size_t begin = query_begin + 1;  // after the "?"
+  while (begin < path.size()) {
+    const std::size_t ampersand = path.find('&', begin);
+    const std::size_t end = ampersand == std::string_view::npos ? path.size() : ampersand;
+    const std::string_view parameter = path.substr(begin, end - begin);
+    if (parameter.size() > name.size() && parameter.starts_with(name) && parameter[name.size()] == '=') {
+      return parameter.substr(name.size() + 1);
+    }
+    if (ampersand == std::string_view::npos) break;
+    begin = ampersand + 1;
   }
   return std::nullopt;
+}
+
+std::optional<int32_t> CategoryOf(std::string_view path, std::size_t query_begin) {
+  const std::optional<std::string_view> value = ParameterOf(path, query_begin, kCategoryPartName);
+  if (!value) return 0;
+  if (static_cast<std::size_t>(value->data() - path.data()) + value->size() >= kUrlPartLimit) return std::nullopt;
+  for (int32_t index = 0; index < kCategoryCount; ++index) {
+    if (BeginsWithWord(*value, kCategories[index])) return index;
+  }
+  return std::nullopt;
+}
+
+int32_t PtzKindOf(std::string_view path, std::size_t query_begin) {
+  const std::optional<std::string_view> value = ParameterOf(path, query_begin, kInfoPartName);
+  if (!value) return kPtzNone;
+  for (const PtzKindName& kind : kPtzKinds) {
+    if (value->find(kind.name) != std::string_view::npos) return kind.kind;
+  }
+  return kPtzNone;
 }
 
 }  // namespace
@@ -95,14 +120,7 @@ std::optional<UrlTarget> ReadUrlTarget(std::string_view url) {
   });
   if (best == std::size(kOtherCgis)) return std::nullopt;
   target.cgi = kOtherCgis[best].index;
-  if (target.cgi == kPtzCgi) {
-    for (const PtzKindName& kind : kPtzKinds) {
-      if (url.find(kind.name) != std::string_view::npos) {
-        target.ptz_kind = kind.kind;
-        break;
-      }
-    }
-  }
+  if (target.cgi == kPtzCgi) target.ptz_kind = PtzKindOf(path, query_begin);
   return target;
 }
 

@@ -40,8 +40,11 @@ void ReadUserListLine(std::string_view line, AccountSettings& users, int32_t& ne
       TraceParse(TraceText::kConfigLine, TracePlace::kOtherLineUnreadable);
       return;
     }
+    // The lifetime lines that follow belong to this entry, whether its level
+    // word is known or not, and to no stored entry beyond the last.
     const int32_t entry = next_entry++;
-    if (entry >= CONFIG_ACCOUNT_USERS) return;
+    level_entry = entry < CONFIG_ACCOUNT_USERS ? entry : -1;
+    if (level_entry < 0) return;
     AccountUser& user = users.users[entry];
     StoreText(level->name, user.user_name, sizeof user.user_name);
     const std::optional<int32_t> code = ReadWord(level->word, UserLevelWords());
@@ -50,7 +53,6 @@ void ReadUserListLine(std::string_view line, AccountSettings& users, int32_t& ne
       return;
     }
     user.level = *code;
-    level_entry = entry;
     return;
   }
   const std::size_t lifetime = line.find(kLifetimeKey);

@@ -122,22 +122,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (with_record && entry.record_size > 0) {
     record = std::make_unique<unsigned char[]>(entry.record_size);
     std::memset(record.get(), fill, entry.record_size);
-    if (entry.kind == Kind::kDiskInfo) {
-      // Node addresses are the host's: a record handed in holds none.
+    if (entry.kind == Kind::kDiskInfo && clear_flag == 0) {
+      // Without the clear flag the list goes on from the record's nodes,
+      // which are the host's: this record holds none. With it, the fill
+      // bytes stand for the addresses of nodes the host has freed, which an
+      // accepted reply must replace whatever it holds.
       auto* disks = reinterpret_cast<DiskInfo*>(record.get());
       disks->first_node = nullptr;
       disks->last_node = nullptr;
       disks->search_entry_count = 0;
     }
   }
+  std::unique_ptr<unsigned char[]> before;
+  if (record != nullptr) {
+    before = std::make_unique<unsigned char[]>(entry.record_size);
+    std::memcpy(before.get(), record.get(), entry.record_size);
+  }
   const int32_t result =
       dvr::devconfig::ParseConfigReply(entry.url, reply.get(), static_cast<int32_t>(body_size), record.get(), clear_flag);
   if (record != nullptr && entry.kind == Kind::kDiskInfo) {
-    auto* disks = reinterpret_cast<DiskInfo*>(record.get());
     if (result == 1) {
-      TakeNodes(*disks);
+      TakeNodes(*reinterpret_cast<DiskInfo*>(record.get()));
     } else {
-      Check(disks->first_node == nullptr);
+      Check(std::memcmp(record.get(), before.get(), entry.record_size) == 0);
     }
   }
   return 0;

@@ -136,9 +136,11 @@ DVR_CHECK_OFFSET(SearchListNode, next, 40);
 DVR_CHECK_SIZE(SearchListNode, 56);
 #endif
 
-/* Queries 19 and 20 (1040 bytes on ILP32). Every parse sets the search entry
- * count to 0 and starts a new list: the host must have taken or freed the
- * previous nodes first. */
+/* Queries 19 and 20 (1040 bytes on ILP32). Every successful query clears the
+ * record and starts a new list, a reply with no line after its status too:
+ * afterwards first_node and last_node are 0 or the new list's ends and the
+ * search entry count is the new list's length. The host must have taken or
+ * freed the previous nodes first. A failed query leaves the record as it was. */
 typedef struct DiskInfo {
   int32_t active_disk;                          /* 0: "ACTIVE" */
   int32_t disks[CONFIG_DISKS];                  /* 4: "HDD" lines in reply order */
@@ -218,7 +220,8 @@ DVR_CHECK_OFFSET(UserRequest, group, 64);
 DVR_CHECK_OFFSET(UserRequest, lifetime, 96);
 
 /* Command 17 (40 bytes). The server name is as wide as the time server name
- * of NetworkSettings. */
+ * of NetworkSettings; a name without its NUL within the field is too long
+ * and fails the command without a request. */
 typedef struct SntpRequest {
   int32_t time_zone_index;                      /* 0 */
   int32_t time_zone_offset_minutes;             /* 4 */

@@ -102,9 +102,14 @@ DVR_EXPORT int bHasAudio(unsigned char slot);
 DVR_EXPORT int GetDeviceConfig(int slot, int type, void* target, void* record);
 /* Changes a device's configuration: command type with its record. 1 on
  * success, else 0. A record text holding "&", "#" or a control character
- * fails the command without a request. After success the library mirrors a
- * device title, recorder overlay settings and the connection user's new
- * password into its own state. Blocks until the device answers. */
+ * fails the command without a request, and so does any request of the
+ * command: nothing is sent unless every request it would send is sound.
+ * After success the library mirrors a device title, recorder overlay
+ * settings and the connection user's new password into its own state. The
+ * password is mirrored after command 15 only when its user name equals the
+ * connection's exactly, and replaces the stored one when the two differ in
+ * any byte: user names and passwords are compared case-sensitively. Blocks
+ * until the device answers. */
 DVR_EXPORT int SetDeviceConfig(int slot, int type, void* record);
 /* Serial PTZ command index command (template table) on channel (0 the
  * device's own port, 1..16 a recorder channel) with speed as trailer.

@@ -83,9 +83,6 @@ void TakeBits(unsigned slot, const LiveBits* bits) {
     extra.byte_16 = bits->byte_16;
   }
 
-  // The first frame after a StartRun (a login or a relogin) arms the time
-  // sync again: a device that was away may have lost its clock.
-  if (connection->first_frame.load() != 0) connection->time_sync_done.store(0);
   if (bits->time_flag != 0) {
     extra.frame_time = bits->frame_time;
   } else if (connection->time_sync_done.exchange(1) == 0) {

@@ -108,6 +108,9 @@ int FinishLogin(const LiveState& state, LiveConnection& connection, unsigned slo
     std::atomic_ref(connection.title_overlay->view).store(kTitleViewAll);
   }
   LogLogin(state, connection);
+  // Each login arms the time sync again (a device that was away may have
+  // lost its clock); a StartRun that only swaps the callbacks does not.
+  connection.time_sync_done.store(0);
   connection.logged_in.store(1);
   connection.disconnected.store(0);
   connection.stall_reported.store(0);

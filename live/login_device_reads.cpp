@@ -44,8 +44,11 @@ constexpr int kRecorderTitleChannels = LIVE_OVERLAY_TITLES;
 // when the device answered and the reply parsed.
 bool ReadSettings(const LiveState& state, unsigned slot, const LoginParams& host_params, const char* url_format,
                   void* record) {
+  // The host's address field need not hold its NUL: read at most the field.
+  char address[DVR_ADDRESS_FIELD];
+  CopyText(address, sizeof address, host_params.address);
   char url[devconfig::kRequestUrlCapacity];
-  const int written = std::snprintf(url, sizeof url, url_format, host_params.address, static_cast<int>(host_params.port));
+  const int written = std::snprintf(url, sizeof url, url_format, address, static_cast<int>(host_params.port));
   if (written < 0 || static_cast<std::size_t>(written) >= sizeof url) return false;
   char user_name[DVR_NAME_FIELD];
   char password[DVR_NAME_FIELD];
@@ -67,7 +70,9 @@ void ApplyCameraTitleSettings(LiveConnection& connection, const CameraSettings& 
   }
   char position[CAMERA_POSITION_FIELD];
   CopyText(position, sizeof position, camera.position);
-  const std::size_t length = std::strlen(position);
+  std::size_t length = std::strlen(position);
+  // A reply with CRLF line ends leaves the carriage return on the text.
+  if (length > 0 && position[length - 1] == '\r') position[--length] = '\0';
   for (const PositionCode& code : kPositionCodes) {
     if (length <= std::strlen(code.code) && strncasecmp(position, code.code, length) == 0) {
       params.title_position = code.position;

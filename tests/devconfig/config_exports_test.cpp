@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/text.h"
@@ -85,6 +86,104 @@ TEST_F(ConfigExportsTest, ADeviceTitleRetitlesEveryConnectionToTheSameDevice) {
   EXPECT_STREQ(GetLoginParams(second)->camera_title, "Lobby");
 }
 
+std::unique_ptr<DeviceConfig> DeviceTitleChange(const char* title) {
+  auto config = std::make_unique<DeviceConfig>();
+  config->masks.category_mask = CONFIG_CATEGORY_GENERAL;
+  config->masks.general_items = CONFIG_GENERAL_DEVICE_TITLE;
+  CopyText(config->general.device_title, sizeof config->general.device_title, title);
+  return config;
+}
+
+std::string ConnectionName(uint8_t slot) { return "Live" + std::to_string(slot); }
+
+TEST_F(ConfigExportsTest, AnEmptyDeviceTitleGivesTheCompanionEachConnectionsOwnName) {
+  const uint8_t first = LoginDevice();
+  const uint8_t second = LoginDevice();
+  const int before = capturist_.UpdateTitleCount();
+  ASSERT_EQ(SetDeviceConfig(first, 1, DeviceTitleChange("").get()), 1);
+  EXPECT_STREQ(GetLoginParams(first)->camera_title, "");
+  EXPECT_STREQ(GetLoginParams(second)->camera_title, "");
+  ASSERT_EQ(capturist_.UpdateTitleCount(), before + 2);
+  EXPECT_EQ(capturist_.UpdateTitleAt(before).slot, first);
+  EXPECT_EQ(capturist_.UpdateTitleAt(before).address, ConnectionName(first));
+  EXPECT_EQ(capturist_.UpdateTitleAt(before + 1).slot, second);
+  EXPECT_EQ(capturist_.UpdateTitleAt(before + 1).address, ConnectionName(second));
+}
+
+// The host logs the second connection out on another thread while the
+// companion retitles the first: the retitling of the second must not read
+// the connection that Logout has freed.
+TEST_F(ConfigExportsTest, ALogoutWhileTheCompanionRetitlesReadsNoFreedConnection) {
+  const uint8_t first = LoginDevice();
+  const uint8_t second = LoginDevice();
+  struct LogoutOnFirstTitle {
+    uint8_t first;
+    uint8_t second;
+    int logout_result = -1;
+  } hook{first, second};
+  capturist_.SetUpdateTitleHook(
+      [](int slot, void* context) {
+        auto& hook = *static_cast<LogoutOnFirstTitle*>(context);
+        if (slot != hook.first) return;
+        std::thread host([&hook] { hook.logout_result = Logout(hook.second); });
+        host.join();
+      },
+      &hook);
+  const int before = capturist_.UpdateTitleCount();
+  ASSERT_EQ(SetDeviceConfig(first, 1, DeviceTitleChange("").get()), 1);
+  capturist_.SetUpdateTitleHook(nullptr, nullptr);
+  EXPECT_EQ(hook.logout_result, 1);
+  EXPECT_EQ(GetLoginParams(second), nullptr);
+  ASSERT_EQ(capturist_.UpdateTitleCount(), before + 2);
+  EXPECT_EQ(capturist_.UpdateTitleAt(before + 1).slot, second);
+  EXPECT_EQ(capturist_.UpdateTitleAt(before + 1).address, ConnectionName(second));
+}
+
+TEST_F(ConfigExportsTest, ATitleHoldingTheWordCategoryIsSentAndMirrored) {
+  const uint8_t slot = LoginDevice();
+  auto config = DeviceTitleChange("Lobby category");
+  config->masks.category_mask |= CONFIG_CATEGORY_NETWORK_ADDRESS;
+  config->masks.network_address_items = CONFIG_ADDRESS_WEB_PORT;
+  config->network.web_port = 80;
+  ASSERT_EQ(SetDeviceConfig(slot, 1, config.get()), 1);
+  EXPECT_EQ(Urls().back(),
+            std::string(kBase) + "user/Config.cgi?action=set&General.DeviceTitle=Lobby category&Network.WebPort=80");
+  EXPECT_STREQ(GetLoginParams(slot)->camera_title, "Lobby category");
+}
+
+// A device that answers -1 has refused the change: nothing of it reaches the
+// library's state nor the companion.
+TEST_F(ConfigExportsTest, ADeviceAnsweringMinusOneMirrorsNothing) {
+  const uint8_t slot = LoginDevice({.device_type = kTitleRecorderType});
+  const uint8_t same_device = LoginDevice({.device_type = kTitleRecorderType});
+  engine_.SetHttpGetHook([](int32_t, const std::string&, const std::string&, char* reply, int32_t* length) {
+    constexpr char kRefused[] = "-1\nOK\n";
+    std::memcpy(reply, kRefused, sizeof kRefused - 1);
+    *length = sizeof kRefused - 1;
+    return 1;
+  });
+  auto config = DeviceTitleChange("Hall");
+  config->masks.category_mask |= CONFIG_CATEGORY_RECORDER_CHANNEL_TITLES | CONFIG_CATEGORY_RECORDER_DISPLAY;
+  config->masks.recorder_display_items = CONFIG_DISPLAY_TITLE | CONFIG_DISPLAY_DATE_FORMAT;
+  config->dvr.title_display = 1;
+  config->dvr.date_format = 2;
+  config->dvr.camera_channels[0].item_mask = DVR_CAMERA_ITEM_TITLE;
+  std::strcpy(config->dvr.camera_channels[0].title, "Gate");
+  const int titles_before = capturist_.UpdateTitleCount();
+  TitleOverlay overlay_before = *Connection(slot)->title_overlay;
+  EXPECT_EQ(SetDeviceConfig(slot, 1, config.get()), 0);
+  EXPECT_STREQ(GetLoginParams(slot)->camera_title, "");
+  EXPECT_STREQ(GetLoginParams(same_device)->camera_title, "");
+  EXPECT_EQ(std::memcmp(Connection(slot)->title_overlay.get(), &overlay_before, sizeof overlay_before), 0);
+  EXPECT_EQ(capturist_.UpdateTitleCount(), titles_before);
+
+  UserRequest user{};
+  std::strcpy(user.user_name, "admin");
+  std::strcpy(user.password, "changed");
+  EXPECT_EQ(SetDeviceConfig(slot, 15, &user), 0);
+  EXPECT_STREQ(GetLoginParams(slot)->password, "secret");
+}
+
 TEST_F(ConfigExportsTest, ChannelTitlesAndDisplayItemsMirrorIntoTheOverlay) {
   const uint8_t slot = LoginDevice({.device_type = kTitleRecorderType});
   auto config = std::make_unique<DeviceConfig>();
@@ -146,6 +245,17 @@ TEST_F(ConfigExportsTest, PresetsOfACameraComeBackInOrderButNotThoseOfASubtype) 
   EXPECT_EQ(as_received->camera.presets[0].number, 5);
 }
 
+TEST_F(ConfigExportsTest, CameraQueriesWithANullRecordAskForTheStatusOnly) {
+  const uint8_t camera = LoginDevice({.device_type = kTitledCameraType});
+  for (const int type : {1, 6}) {
+    engine_.ClearCalls();
+    EXPECT_EQ(GetDeviceConfig(camera, type, nullptr, nullptr), 1) << type;
+    EXPECT_EQ(engine_.Count(EngineOperation::kHttpGet), 1) << type;
+  }
+  rejected_ = "category=Camera";
+  EXPECT_EQ(GetDeviceConfig(camera, 6, nullptr, nullptr), 0);
+}
+
 TEST_F(ConfigExportsTest, TheNewPasswordOfTheConnectionsUserIsKept) {
   const uint8_t slot = LoginDevice();
   UserRequest user{};
@@ -157,6 +267,18 @@ TEST_F(ConfigExportsTest, TheNewPasswordOfTheConnectionsUserIsKept) {
   std::strcpy(user.password, "Admin2");
   ASSERT_EQ(SetDeviceConfig(slot, 15, &user), 1);
   EXPECT_STREQ(GetLoginParams(slot)->password, "Admin2");
+  // Passwords and user names compare exactly: a change of case is a new
+  // password, a user name in other case is another user.
+  std::strcpy(user.password, "ADMIN2");
+  ASSERT_EQ(SetDeviceConfig(slot, 15, &user), 1);
+  EXPECT_STREQ(GetLoginParams(slot)->password, "ADMIN2");
+  std::strcpy(user.user_name, "Admin");
+  std::strcpy(user.password, "third");
+  ASSERT_EQ(SetDeviceConfig(slot, 15, &user), 1);
+  EXPECT_STREQ(GetLoginParams(slot)->password, "ADMIN2");
+  std::strcpy(user.user_name, "admin");
+  std::strcpy(user.password, "Admin2");
+  ASSERT_EQ(SetDeviceConfig(slot, 15, &user), 1);
   // An unsafe password sends nothing and keeps the stored one.
   engine_.ClearCalls();
   std::strcpy(user.password, "x&y");
@@ -180,6 +302,23 @@ TEST_F(ConfigExportsTest, CruiseNamesAfterTheFirstGoInRequestsOfTheirOwn) {
   EXPECT_EQ(SetDeviceConfig(slot, 29, camera.get()), 0);
 }
 
+TEST_F(ConfigExportsTest, ARefusedLaterCruiseNameSendsNothingAtAll) {
+  const uint8_t slot = LoginDevice({.device_type = kTitledCameraType});
+  auto camera = std::make_unique<CameraSettings>();
+  camera->cruise_item_mask = CAMERA_CRUISE_ITEM_MODE | CAMERA_CRUISE_ITEM_ACTIVE_SEQUENCE;
+  camera->cruise_mode = 1;
+  camera->active_sequence = 2;
+  std::strcpy(camera->cruise_sequences[0].name, "One");
+  camera->cruise_sequences[0].name_changed = 1;
+  for (const char* bad_name : {"Two&mode=Sequence", "Two#", "Two\r"}) {
+    std::strcpy(camera->cruise_sequences[2].name, bad_name);
+    camera->cruise_sequences[2].name_changed = 1;
+    engine_.ClearCalls();
+    EXPECT_EQ(SetDeviceConfig(slot, 29, camera.get()), 0) << bad_name;
+    EXPECT_EQ(engine_.Count(EngineOperation::kHttpGet), 0) << bad_name;
+  }
+}
+
 TEST_F(ConfigExportsTest, PtzCommandsOnChannelsZeroToSixteen) {
   const uint8_t slot = LoginDevice();
   engine_.SetConnectHook(nullptr);
@@ -192,8 +331,19 @@ TEST_F(ConfigExportsTest, PtzCommandsOnChannelsZeroToSixteen) {
   EXPECT_EQ(SendPtzCommand(slot, 0, 31, 5), 1);
   EXPECT_EQ(Urls().back(), std::string(kBase) + "user/Serial.cgi?action=write&device=MASTER&data=07 D0 01 3C 4B FD FF 54 05 23 ");
   for (const int channel : {17, -1}) EXPECT_EQ(SendPtzCommand(slot, channel, 31, 5), 0) << channel;
-  EXPECT_EQ(SendPtzCommand(slot, 1, 31, 5), 0) << "channel 1 has no PTZ protocol";
   EXPECT_EQ(engine_.Count(EngineOperation::kHttpGet), 1);
+  // The highest channel is one of them.
+  {
+    std::lock_guard lock(Connection(slot)->block_mutex);
+    Connection(slot)->connect_block.ptz[16].protocol = 27;
+    Connection(slot)->connect_block.ptz[16].address = 3;
+  }
+  EXPECT_EQ(SendPtzCommand(slot, 16, 20, 7), 1);
+  EXPECT_EQ(Urls().back(),
+            std::string(kBase) + "user/Serial.cgi?action=write&device=SLAVE&channel=16&data=02 10 00 07 23 ");
+  engine_.ClearCalls();
+  EXPECT_EQ(SendPtzCommand(slot, 1, 31, 5), 0) << "channel 1 has no PTZ protocol";
+  EXPECT_EQ(engine_.Count(EngineOperation::kHttpGet), 0);
   EXPECT_EQ(SendPtzCommand(12, 0, 31, 5), 0);
 }
 
@@ -278,6 +428,22 @@ TEST_F(ConfigExportsTest, TimeSyncOncePerConnectionAndAgainAfterARelogin) {
   urls = Urls();
   ASSERT_EQ(urls.size(), 2u);
   EXPECT_TRUE(SentOneOf(urls[1], again_before, platform::UtcTimeNow())) << urls[1];
+}
+
+// A host swapping its callbacks does not log the connection in again: the
+// next frame goes to the host without a request.
+TEST_F(ConfigExportsTest, AStartRunThatSwapsTheCallbacksDoesNotSyncTheTimeAgain) {
+  const uint8_t slot = LoginRunning(sink_);
+  TestBits bits;
+  bits.ClearTime();
+  engine_.DeliverBits(slot, bits.bits());
+  engine_.ClearCalls();
+  FrameSink other_sink;
+  const DvrFrameCallbackPair pair = other_sink.pair();
+  StartRun(slot, &pair, nullptr);
+  engine_.DeliverBits(slot, bits.bits());
+  EXPECT_EQ(engine_.Count(EngineOperation::kHttpGet), 0);
+  EXPECT_EQ(capturist_.BitsCount(slot), 2) << "the frame went on to the companion";
 }
 
 TEST_F(ConfigExportsTest, TimeSyncEndsWhenTheNetworkSettingsCannotBeRead) {

@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         CameraCase{"EmptyPositionIsUpperLeft", 24, "Camera.System.Display=OFF\nCamera.System.Position=\n", 0, 1, ""},
         CameraCase{"NoPositionLineIsUpperLeft", 24, "Camera.System.Display=ALL\n", 1, 1, ""},
         CameraCase{"ABeginningOfACodeMatches", 24, "Camera.System.Position=D\n", 0, 3, ""},
+        CameraCase{"ACrlfReplyReadsItsPosition", 24, "Camera.System.Display=CAMERA\r\nCamera.System.Position=D-R\r\n", 1, 4, ""},
+        CameraCase{"AnEmptyCrlfPositionIsUpperLeft", 24, "Camera.System.Position=\r\n", 0, 1, ""},
         CameraCase{"AnUnknownPositionLeavesZero", 24, "Camera.System.Position=MIDDLE\n", 0, 0, ""},
         CameraCase{"PresetDisplayKeepsTheTitleOff", 24, "Camera.System.Display=PRESET\nCamera.System.Title=Hidden\n", 0, 1, ""},
         CameraCase{"ALongTitleIsCut", 24, "Camera.System.Display=CAMERA\nCamera.System.Title=" + std::string(40, 'T') + "\n", 1, 1,
@@ -96,6 +98,27 @@ TEST_F(LoginReadsTest, AFailedStatusCopiesNothing) {
   const uint8_t slot = LoginDevice({.device_type = kTitledCameraType});
   EXPECT_EQ(GetLoginParams(slot)->title_switch, 0);
   EXPECT_STREQ(GetLoginParams(slot)->camera_title, "");
+}
+
+// The host's address fills its field without a NUL: the read goes to that
+// address and no further byte of the record (port, options, user name)
+// reaches the URL.
+TEST_F(LoginReadsTest, AnAddressFillingItsFieldIsReadNoFurther) {
+  const uint8_t slot = NextFreeSlot();
+  engine_.SetDeviceType(slot, kTitledCameraType);
+  LoginParams params = Params();
+  std::memset(params.address, 'a', sizeof params.address);
+  params.reserved_36 = 'x';
+  params.connect_option = 'y';
+  const std::string address(sizeof params.address - 1, 'a');
+  const std::string url = "http://" + address + ":8080/cgi-bin/user/Config.cgi?action=get&category=Camera.*";
+  engine_.SetHttpReply(url, Reply("Camera.System.Display=ALL\nCamera.System.Title=Bounded\n"));
+  const int sound_on = 0;
+  ASSERT_EQ(Login(0, window_.handle(), &params, &sound_on, 0x8000), slot);
+  const auto call = engine_.LastCall(EngineOperation::kHttpGet, slot);
+  ASSERT_TRUE(call.has_value());
+  EXPECT_EQ(call->url, url);
+  EXPECT_STREQ(GetLoginParams(slot)->camera_title, "Bounded");
 }
 
 TEST_F(LoginReadsTest, OtherDevicesReadNothing) {

@@ -137,6 +137,11 @@ TEST_F(ConvertToCmdCodeTest, MissingEmptyOrOversizedTemplatesFail) {
   EXPECT_EQ(fitting.size(), kSerialDataCapacity - 1);
   EXPECT_EQ(fitting.substr(fitting.size() - 9), "AB 00 23 ");
   EXPECT_EQ(Encode((longest + "0xAB").c_str(), 0, 1, 0), "failed");
+  // A text of exactly the output's size leaves no room for its NUL.
+  std::string exact;
+  for (int i = 0; i < 338; ++i) exact += "0xAB ";
+  exact += "0xABC";  // 338 * 3 + 4 + 3 + 3 = 1024 characters
+  EXPECT_EQ(Encode(exact.c_str(), 0, 1, 0), "failed");
 }
 
 }  // namespace

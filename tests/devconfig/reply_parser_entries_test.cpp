@@ -140,6 +140,15 @@ TEST_F(EntriesTest, AnOrderTextWithoutClearingReplacesTheOldOrder) {
   EXPECT_EQ(0, std::memcmp(camera.cruise_sequences[3].anchor_order, order, sizeof order));
 }
 
+TEST_F(EntriesTest, AnEmptyOrderTextWithoutClearingEmptiesTheOrderBytesToo) {
+  CameraSettings camera{};
+  std::strcpy(camera.cruise_sequences[3].anchor_order_text, "3;4");
+  std::memset(camera.cruise_sequences[3].anchor_order, 9, CAMERA_CRUISE_ANCHORS);
+  ASSERT_EQ(Parse(ConfigUrl("Camera"), Reply({"Camera.Cruise.Seq4.AnchorNo="}), &camera, 0), 1);
+  EXPECT_STREQ(camera.cruise_sequences[3].anchor_order_text, "");
+  EXPECT_TRUE(AllBytesAre(camera.cruise_sequences[3].anchor_order, 0));
+}
+
 TEST_F(EntriesTest, AccountsOfTheAllCategoriesQuery) {
   DeviceConfig config{};
   const std::string reply = Reply({"Account.Maxuser=10", "Account.User2.Username=bob", "Account.User2.Password=secret",

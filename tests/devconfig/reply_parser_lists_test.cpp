@@ -40,12 +40,28 @@ TEST_F(ListsTest, TheUserListComesInTwoSteps) {
   EXPECT_EQ(TracesOf(kOtherTrace), 1u);
 }
 
+// A lifetime line belongs to the entry whose level line came last, even when
+// that level word is unknown; it never moves onto the user before.
+TEST_F(ListsTest, TheLifetimeAfterAnUnknownLevelStaysWithItsOwnEntry) {
+  AccountSettings users{};
+  ASSERT_EQ(Parse(kUserListUrl, Reply({"ann.Level=USER", "ann.Lifetime=1 DAY", "bob.Level=WIZARD", "bob.Lifetime=5 MIN"}),
+                  &users),
+            1);
+  EXPECT_EQ(users.users[0].lifetime, 4);
+  EXPECT_STREQ(users.users[1].user_name, "bob");
+  EXPECT_EQ(users.users[1].lifetime, 1);
+}
+
 TEST_F(ListsTest, MoreThanTenUsersStoreTen) {
   std::vector<std::string> lines;
-  for (int user = 0; user < 12; ++user) lines.push_back("u" + std::to_string(user) + ".Level=USER");
+  for (int user = 0; user < 12; ++user) {
+    lines.push_back("u" + std::to_string(user) + ".Level=USER");
+    lines.push_back("u" + std::to_string(user) + (user < 10 ? ".Lifetime=1 HOUR" : ".Lifetime=INFINITE"));
+  }
   AccountSettings users{};
   ASSERT_EQ(Parse(kUserListUrl, Reply(lines), &users), 1);
   EXPECT_STREQ(users.users[9].user_name, "u9");
+  EXPECT_EQ(users.users[9].lifetime, 3) << "the lifetimes of users 11 and 12 are not stored";
 }
 
 TEST_F(ListsTest, UsersOnlineBeforeAnyUserNameFillTheFirstEntry) {
@@ -127,6 +143,22 @@ TEST_F(ListsTest, DiskRepliesWithoutDiskLinesYieldOnlyNodes) {
   EXPECT_EQ(disks.disk_count, 0);
   EXPECT_EQ(disks.first_node->next->next, disks.last_node);
   FreeNodes(disks);
+}
+
+// A host that reuses its record after freeing the nodes must never find
+// their addresses again after a successful query, whatever the reply holds.
+TEST_F(ListsTest, AStatusOnlyDiskReplyLeavesAnEmptyList) {
+  DiskInfo disks;
+  Fill(disks, 0x77);
+  ASSERT_EQ(Parse("http://192.0.2.7/cgi-bin/supervisor/NetworkBk.cgi?action=query&type=hdd", "0\nOK\n", &disks), 1);
+  EXPECT_EQ(disks.first_node, nullptr);
+  EXPECT_EQ(disks.last_node, nullptr);
+  EXPECT_EQ(disks.search_entry_count, 0);
+  EXPECT_TRUE(AllBytesAre(disks, 0));
+  // A rejected reply leaves the record as it was.
+  Fill(disks, 0x77);
+  EXPECT_EQ(Parse("http://192.0.2.7/cgi-bin/supervisor/NetworkBk.cgi?action=query&type=hdd", "-1\n", &disks), -1);
+  EXPECT_TRUE(AllBytesAre(disks, 0x77));
 }
 
 TEST_F(ListsTest, PtzLimitsAndLocation) {

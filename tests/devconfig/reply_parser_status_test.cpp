@@ -1,6 +1,8 @@
 // Status lines, dispatch by URL and the results that callers act on.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "config_commands.h"
 #include "device_config.h"
 #include "tests/devconfig/reply_parser_support.h"
@@ -11,12 +13,12 @@ namespace {
 using StatusTest = ReplyParserTest;
 
 // One URL of each reader family; every one must leave its record alone on a
-// reply with status lines only.
+// reply with status lines only. The disk record is the exception: its search
+// list starts anew on every accepted reply (ListsTest).
 const char* const kUrls[] = {
     "http://192.0.2.7:80/cgi-bin/user/Config.cgi?action=get&category=*",
     "http://192.0.2.7:80/cgi-bin/user/Config.cgi?action=get&category=Camera.*",
     "http://192.0.2.7:80/cgi-bin/admin/PwdGrp.cgi?action=get",
-    "http://192.0.2.7:80/cgi-bin/user/NetworkBk.cgi?action=list",
     "http://192.0.2.7:80/cgi-bin/user/PTZ.cgi?action=get&info=location",
     "http://192.0.2.7:80/cgi-bin/user/Login.cgi?action=login",
 };
@@ -92,6 +94,38 @@ TEST_F(StatusTest, ConfigCgiWithoutCategoryReadsGeneral) {
   GeneralSettings record{};
   EXPECT_EQ(Parse("http://192.0.2.7/cgi-bin/user/Config.cgi?action=get", Reply({"General.Maxlog=500"}), &record), 1);
   EXPECT_EQ(record.maximum_log_count, 500);
+}
+
+// The category and the PTZ kind come from the "category=" and "info="
+// parameters only, not from the host name nor from any value.
+TEST_F(StatusTest, CategoryAndPtzKindAreReadFromTheirOwnParametersOnly) {
+  auto presets = std::make_unique<PresetList>();
+  Fill(*presets, 0x2C);
+  ASSERT_EQ(Parse("http://cam-location-3.example:80/cgi-bin/user/PTZ.cgi?action=query&info=preset_list",
+                  Reply({"Preset.4.Name=Door"}), presets.get()),
+            1);
+  EXPECT_EQ(presets->entries[0].number, 4);
+  EXPECT_STREQ(presets->entries[0].name, "Door");
+  EXPECT_EQ(presets->entries[0].pan, 0x2C2C2C2C);
+
+  PtzLocation location;
+  Fill(location, 0x2C);
+  ASSERT_EQ(Parse("http://ptz_limit.example/cgi-bin/user/PTZ.cgi?name=preset_list&info=location",
+                  Reply({"Location-Pan=12"}), &location),
+            1);
+  EXPECT_EQ(location.pan, 12);
+  EXPECT_EQ(location.tilt, 0) << "the location record is cleared";
+
+  // A value holding the word "category" is no category.
+  EXPECT_EQ(Parse("http://192.0.2.7/cgi-bin/user/Config.cgi?action=set&General.DeviceTitle=Lobby category"
+                  "&Network.WebPort=80",
+                  "0\nOK\n", nullptr),
+            1);
+  GeneralSettings general{};
+  EXPECT_EQ(Parse("http://192.0.2.7/cgi-bin/user/Config.cgi?action=get&subcategory=DVR&category=General",
+                  Reply({"General.Maxlog=7"}), &general),
+            1);
+  EXPECT_EQ(general.maximum_log_count, 7);
 }
 
 TEST_F(StatusTest, CategoriesCompareOverTheirOwnLengthIgnoringCase) {

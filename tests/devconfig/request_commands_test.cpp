@@ -123,6 +123,18 @@ TEST(CommandRequests, UnsafeValuesAndUnknownCommandsAreRefused) {
   for (const int32_t step : {0, 4, -1}) EXPECT_EQ(Build(6, &step), "refused") << step;
 }
 
+TEST(CommandRequests, AnSntpServerNameWithoutItsNulIsRefused) {
+  SntpRequest sntp{};
+  sntp.time_zone_index = 3;
+  std::memset(sntp.server_name, 'n', sizeof sntp.server_name - 1);
+  const std::string longest(sizeof sntp.server_name - 1, 'n');
+  EXPECT_EQ(Build(17, &sntp),
+            Path("user/Config.cgi?action=set&Network.SNTP.GMT=3&Network.SNTP.GMTOffset=0&Network.SNTP.ServerName=" +
+                 longest));
+  sntp.server_name[sizeof sntp.server_name - 1] = 'n';  // 32 characters and no NUL
+  EXPECT_EQ(Build(17, &sntp), "refused");
+}
+
 TEST(CommandRequests, SerialCommandsOfChannelsAndTheMasterPort) {
   RequestContext connection = TestContext();
   connection.block.master_ptz_protocol = 8;

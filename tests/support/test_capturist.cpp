@@ -27,6 +27,8 @@ struct CapturistState {
   int is_recording_count = 0;
   std::array<std::optional<std::string>, kTrackedSlots> file_names{};
   int get_file_name_count = 0;
+  TestCapturistUpdateTitleHook update_title_hook = nullptr;
+  void* update_title_context = nullptr;
 };
 
 CapturistState& State() {
@@ -93,6 +95,14 @@ DVR_EXPORT int IsRecording(int slot) {
 
 DVR_EXPORT int UpdateTitle(int slot, const char* title) {
   CapturistState& state = State();
+  TestCapturistUpdateTitleHook hook = nullptr;
+  void* context = nullptr;
+  {
+    std::lock_guard lock(state.mutex);
+    hook = state.update_title_hook;
+    context = state.update_title_context;
+  }
+  if (hook != nullptr) hook(slot, context);
   std::lock_guard lock(state.mutex);
   state.update_title_calls.push_back(MakeCall(slot, 0, title, nullptr));
   return 1;
@@ -122,6 +132,15 @@ DVR_EXPORT void TestCapturist_Reset(void) {
   state.is_recording_count = 0;
   state.file_names.fill(std::nullopt);
   state.get_file_name_count = 0;
+  state.update_title_hook = nullptr;
+  state.update_title_context = nullptr;
+}
+
+DVR_EXPORT void TestCapturist_SetUpdateTitleHook(TestCapturistUpdateTitleHook hook, void* context) {
+  CapturistState& state = State();
+  std::lock_guard lock(state.mutex);
+  state.update_title_hook = hook;
+  state.update_title_context = context;
 }
 
 DVR_EXPORT int TestCapturist_InitialCount(void) {

@@ -42,6 +42,11 @@ int TestCapturist_InitialCount(void);
 int TestCapturist_InitialAt(int index, TestCapturistCall* call);
 
 int TestCapturist_UpdateTitleCount(void);
+/* From now on UpdateTitle calls hook(slot, context) first, outside the
+ * library's lock, before it records the call; a null hook (the initial
+ * state) calls nothing. Reset removes the hook. */
+typedef void (*TestCapturistUpdateTitleHook)(int slot, void* context);
+void TestCapturist_SetUpdateTitleHook(TestCapturistUpdateTitleHook hook, void* context);
 int TestCapturist_UpdateTitleAt(int index, TestCapturistCall* call);
 
 /* Get_BitsImage_Handle calls for slot, or for every slot when slot is 0. */

@@ -13,6 +13,7 @@ TestCapturistClient::TestCapturistClient() : module_(TestCapturistPath()) {
   module_.Require(&initial_at_, "TestCapturist_InitialAt");
   module_.Require(&update_title_count_, "TestCapturist_UpdateTitleCount");
   module_.Require(&update_title_at_, "TestCapturist_UpdateTitleAt");
+  module_.Require(&set_update_title_hook_, "TestCapturist_SetUpdateTitleHook");
   module_.Require(&bits_count_, "TestCapturist_BitsCount");
   module_.Require(&last_bits_, "TestCapturist_LastBits");
   module_.Require(&set_recording_, "TestCapturist_SetRecording");
@@ -37,6 +38,10 @@ TestCapturistCall TestCapturistClient::UpdateTitleAt(int index) const {
   TestCapturistCall call{};
   if (update_title_at_(index, &call) == 0) call.slot = -1;
   return call;
+}
+
+void TestCapturistClient::SetUpdateTitleHook(TestCapturistUpdateTitleHook hook, void* context) const {
+  set_update_title_hook_(hook, context);
 }
 
 int TestCapturistClient::BitsCount(int slot) const { return bits_count_(slot); }

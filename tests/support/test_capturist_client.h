@@ -27,6 +27,9 @@ class TestCapturistClient {
   TestCapturistCall InitialAt(int index) const;
   int UpdateTitleCount() const;
   TestCapturistCall UpdateTitleAt(int index) const;
+  // hook(slot, context) runs at the start of every UpdateTitle call, on the
+  // calling thread; nullptr removes it.
+  void SetUpdateTitleHook(TestCapturistUpdateTitleHook hook, void* context) const;
   // slot 0: every slot.
   int BitsCount(int slot) const;
   // The last frame handed over for slot (0 = any); slot -1 when none.
@@ -44,6 +47,7 @@ class TestCapturistClient {
   decltype(&TestCapturist_InitialAt) initial_at_ = nullptr;
   decltype(&TestCapturist_UpdateTitleCount) update_title_count_ = nullptr;
   decltype(&TestCapturist_UpdateTitleAt) update_title_at_ = nullptr;
+  decltype(&TestCapturist_SetUpdateTitleHook) set_update_title_hook_ = nullptr;
   decltype(&TestCapturist_BitsCount) bits_count_ = nullptr;
   decltype(&TestCapturist_LastBits) last_bits_ = nullptr;
   decltype(&TestCapturist_SetRecording) set_recording_ = nullptr;
