@@ -38,8 +38,8 @@ constexpr const char kPackagesFolder[] = DVR_TEST_PACKAGES;  // out/*.deb, root/
 // The three packages, as Debian splits a C library: the libraries in a
 // runtime package named after their soname version, what a linker and a
 // compiler need in the -dev package, the reference host side in the tools
-// package. The first two hold shared libraries in the loader's folders, so
-// they carry shlibs and the ldconfig trigger.
+// package. The runtime and tools packages hold shared libraries in the
+// loader's folders, so they carry shlibs and the ldconfig trigger.
 struct PackageRule {
   const char* name;
   const char* section;
@@ -81,11 +81,12 @@ std::string ExpectedPackage(const std::string& path) {
       return name;
     }
   }
+  if (path.rfind("usr/", 0) != 0) return std::string();
   const std::string library_folder = std::string(kLibraryFolder) + "/";
   const std::string under_usr =
       path.rfind(library_folder, 0) == 0 ? "lib/" + path.substr(library_folder.size()) : path.substr(4);
   for (const PathRule& rule : kPathRules) {
-    if (path.rfind("usr/", 0) == 0 && std::regex_match(under_usr, std::regex(rule.pattern))) return rule.package;
+    if (std::regex_match(under_usr, std::regex(rule.pattern))) return rule.package;
   }
   return std::string();
 }
