@@ -33,8 +33,15 @@ install(TARGETS ${DVR_HOST_LIBRARIES} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR
         COMPONENT runtime NAMELINK_COMPONENT development)
 file(GLOB dvr_public_headers ${PROJECT_SOURCE_DIR}/include/*.h)
 install(FILES ${dvr_public_headers} DESTINATION ${DVR_INSTALL_INCLUDEDIR} COMPONENT development)
+# The shipped database goes with dvrhost, its user here, or without the
+# reference side to the development package, whose files name it.
+if(DVR_BUILD_REFERENCE)
+  set(dvr_database_component tools)
+else()
+  set(dvr_database_component development)
+endif()
 install(FILES ${CMAKE_BINARY_DIR}/database/${DVR_SHIPPED_DATABASE_NAME} ${PROJECT_SOURCE_DIR}/database/schema.sql
-        DESTINATION ${DVR_INSTALL_DATADIR} COMPONENT tools)
+        DESTINATION ${DVR_INSTALL_DATADIR} COMPONENT ${dvr_database_component})
 
 # The reference host side, by target name: each piece is installed once it
 # is part of the build, a library with the headers its host includes (the

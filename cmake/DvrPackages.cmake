@@ -104,9 +104,11 @@ The C headers of libStreamdesk, libRewindle and libKeepbook and of the
 reference engines, the links a linker uses, pkg-config files (dvr-viewer,
 dvr-reference-engines) and a CMake package (find_package(DvrViewer)).]])
 # The engines' links and the shipped database that the pkg-config and CMake
-# files name are in the tools package.
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
-    "${DVR_RUNTIME_PACKAGE} ${dvr_exact_version}, ${DVR_TOOLS_PACKAGE} ${dvr_exact_version}")
+# files name are in the tools package, when there is one.
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${DVR_RUNTIME_PACKAGE} ${dvr_exact_version}")
+if(DVR_BUILD_REFERENCE)
+  string(APPEND CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS ", ${DVR_TOOLS_PACKAGE} ${dvr_exact_version}")
+endif()
 
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME ${DVR_TOOLS_PACKAGE})
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION video)
