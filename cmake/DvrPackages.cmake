@@ -53,14 +53,16 @@ endforeach()
 add_custom_target(package_documents ALL DEPENDS ${dvr_package_documents} ${dvr_manual_pages})
 install(FILES ${dvr_manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
 
+# Each package's own Debian files, which only the packages install (not
+# `cmake --install`, which installs every component but these).
 foreach(component IN LISTS dvr_package_components)
   string(TOUPPER ${component} upper)
   set(package ${DVR_${upper}_PACKAGE})
   install(FILES ${DVR_PACKAGING_DIR}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component} EXCLUDE_FROM_ALL)
   if(EXISTS ${DVR_PACKAGING_DIR}/lintian/${component})
     install(FILES ${DVR_PACKAGING_DIR}/lintian/${component} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-            RENAME ${package} COMPONENT ${component})
+            RENAME ${package} COMPONENT ${component} EXCLUDE_FROM_ALL)
   endif()
 endforeach()
 

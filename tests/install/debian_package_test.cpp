@@ -72,8 +72,9 @@ constexpr PathRule kPathRules[] = {
     {"share/dvr-viewer/(DvrData\\.mdb|schema\\.sql)", DVR_TEST_TOOLS_PACKAGE},
 };
 
-// The package that path (relative to the root) belongs in, or "".
-std::string ExpectedPackage(const std::string& path) {
+// The package whose own Debian file (copyright, changelog, lintian
+// overrides) path (relative to the root) is, or "".
+std::string DebianFileOwner(const std::string& path) {
   for (const PackageRule& package : kPackages) {
     const std::string name = package.name;
     if (path == "usr/share/doc/" + name + "/copyright" || path == "usr/share/doc/" + name + "/changelog.gz" ||
@@ -81,6 +82,12 @@ std::string ExpectedPackage(const std::string& path) {
       return name;
     }
   }
+  return std::string();
+}
+
+// The package that path (relative to the root) belongs in, or "".
+std::string ExpectedPackage(const std::string& path) {
+  if (const std::string owner = DebianFileOwner(path); !owner.empty()) return owner;
   if (path.rfind("usr/", 0) != 0) return std::string();
   const std::string library_folder = std::string(kLibraryFolder) + "/";
   const std::string under_usr =
@@ -359,16 +366,28 @@ TEST_F(DebianPackages, LibraryPackagesCarryShlibsAndTheLdconfigTrigger) {
   }
 }
 
-// The packages together hold exactly what `cmake --install` installs, with
-// the programs and libraries stripped.
+// The packages together hold exactly what `cmake --install` installs, and
+// each its own Debian files, with the programs and libraries stripped.
 TEST_F(DebianPackages, TogetherHoldTheInstallTreeWithTheirProgramsAndLibrariesStripped) {
   const std::string prefix = scratch_.File("prefix");
   const CommandOutput install =
       RunCommand(ShellQuote(DVR_TEST_CMAKE) + " --install " + ShellQuote(DVR_TEST_BINARY_DIR) + " --prefix " +
                  ShellQuote(prefix) + " 2>&1");
   ASSERT_EQ(install.exit_status, 0) << install.output;
-  EXPECT_EQ(TreeEntries(Root() + "/" + kPackagePrefix), TreeEntries(prefix));
-  EXPECT_EQ(TreeEntries(Root()).size(), TreeEntries(Root() + "/" + kPackagePrefix).size()) << "files outside /usr";
+  std::map<std::string, std::string> packaged = TreeEntries(Root());
+  std::size_t debian_files = 0;
+  for (auto entry = packaged.begin(); entry != packaged.end();) {
+    if (DebianFileOwner(entry->first).empty()) {
+      ++entry;
+    } else {
+      entry = packaged.erase(entry);
+      ++debian_files;
+    }
+  }
+  EXPECT_EQ(debian_files, 3 * std::size(kPackages) - 1) << "a copyright file and a changelog each, two overrides";
+  std::map<std::string, std::string> installed;
+  for (const auto& [path, kind] : TreeEntries(prefix)) installed[std::string(kPackagePrefix) + "/" + path] = kind;
+  EXPECT_EQ(packaged, installed);
 
   const std::vector<fs::path> programs_and_libraries = ElfFiles(Root());
   EXPECT_EQ(programs_and_libraries.size(), kLoadedLibraries.size() + 2) << "the libraries, dvrhost and dvr-devsim";
