@@ -3,10 +3,9 @@
 # names listed in the export file (one name a line), which a linker version
 # script makes the library's whole dynamic symbol table.
 #
-# The three libraries a host links or loads carry a versioned soname
-# (libStreamdesk.so.1 naming libStreamdesk.so.1.0.0); the plain .so name that
-# a host passes to dlopen stays beside them as a link. The libraries loaded by
-# file name as plug-ins (the companion library, the engines) keep one plain name.
+# Every shared library carries a versioned soname (libStreamdesk.so.1 naming
+# libStreamdesk.so.1.0.0), with the plain .so name beside it as the link a
+# linker uses; a host that loads a library with dlopen names the soname file.
 set(DVR_HOST_LIBRARIES Streamdesk Rewindle Keepbook)
 set(DVR_LIBRARY_SOVERSION 1)
 function(dvr_add_deliverable name)
@@ -30,7 +29,15 @@ function(dvr_add_deliverable name)
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${script})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
   target_link_libraries(${name} PUBLIC dvr_headers)
-  if(name IN_LIST DVR_HOST_LIBRARIES)
-    set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${DVR_LIBRARY_SOVERSION})
-  endif()
+  set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${DVR_LIBRARY_SOVERSION})
 endfunction()
+
+# Libraries go to the multiarch folder (lib/x86_64-linux-gnu) under every
+# prefix, as Debian installs them; set before any target, since dvrhost finds
+# its libraries in that folder relative to its bin/ folder.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE})
+else()
+  set(CMAKE_INSTALL_LIBDIR lib)
+endif()
+include(GNUInstallDirs)

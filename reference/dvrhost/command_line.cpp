@@ -37,7 +37,9 @@ void AddDemoCommand(CLI::App& app, CommandContext& context) {
   command->add_option("--camera", options->camera, "A real PTZ camera as address:port (with --recorder)");
   command->add_option("--snapshots", options->snapshot_folder, "Folder for the PNG snapshots (default: <work folder>/snapshots)");
   command->add_option("--work-folder", options->work_folder, "Folder for the run's database copy, recordings and settings "
-                                                              "(default: a new folder under $TMPDIR)");
+                                                              "(default: a new folder under $TMPDIR, removed when "
+                                                              "every step passed)");
+  command->add_flag("--keep", options->keep, "Keep the new work folder when every step passed");
   command->callback([&context, options] { context.action = [&context, options] { return RunDemo(context, *options); }; });
 }
 
@@ -173,7 +175,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandContext& conte
   app.require_subcommand(1);
   app.add_option("--lib-dir", context.library_folder,
                  "Folder of libStreamdesk.so, libRewindle.so, libKeepbook.so, libCapturist.so and the engines "
-                 "(default: the setting DVRHOST_LIB_DIR, else beside dvrhost, else ../lib)");
+                 "(default: the setting DVRHOST_LIB_DIR, else beside dvrhost, else ../lib/<multiarch>)");
   app.add_option("--database", context.database,
                  "The database file (default: ~/.local/share/dvrhost/DvrData.mdb, made from the shipped one)");
   app.add_flag("--json", context.json, "Machine-readable JSON on standard output");

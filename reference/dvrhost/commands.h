@@ -18,7 +18,8 @@ struct DemoOptions {
   std::string recorder;         // "address:port"; empty: simulated
   std::string camera;           // "address:port"; empty: simulated
   std::string snapshot_folder;  // empty: <work folder>/snapshots
-  std::string work_folder;      // empty: a new temporary folder
+  std::string work_folder;      // empty: a new temporary folder, removed after a run that passed
+  bool keep = false;            // keep that new folder all the same
 };
 ExitCode RunDemo(const CommandContext& context, const DemoOptions& options);
 

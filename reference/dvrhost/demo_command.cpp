@@ -1,5 +1,8 @@
 // dvrhost demo: the steps in order, the JSON summary at the end.
+#include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "reference/dvrhost/command_context.h"
 #include "reference/dvrhost/demo_run.h"
@@ -7,6 +10,8 @@
 namespace dvr::host {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kSnapshotLiveSeconds = 2;
 
@@ -40,16 +45,34 @@ nlohmann::json DemoRun::Summary() const {
 }
 
 ExitCode RunDemo(const CommandContext& context, const DemoOptions& options) {
-  DemoRun run(context, options);
-  run.Run();
-  const nlohmann::json summary = run.Summary();
+  nlohmann::json summary;
+  std::string work_folder;
+  bool passed = false;
+  {
+    DemoRun run(context, options);
+    run.Run();
+    summary = run.Summary();
+    work_folder = run.work_folder();
+    passed = run.AllDone();
+  }  // the sessions, the database and the devices end before their folder goes
+  // Only a folder the demo made itself, and only when nothing in it is needed to see what failed.
+  std::error_code error;
+  if (passed && options.work_folder.empty() && !options.keep && fs::remove_all(work_folder, error) > 0 && !error) {
+    std::cerr << "removed the work folder " << work_folder << " (--keep keeps it)\n";
+  } else {
+    std::cerr << "the work folder stays: " << work_folder << '\n';
+  }
   if (context.json) {
     std::cout << summary.dump(2) << '\n';
   } else {
-    std::cout << "demo " << summary["result"].get<std::string>() << "; snapshots:\n";
-    for (const nlohmann::json& path : summary["snapshots"]) std::cout << "  " << path.get<std::string>() << '\n';
+    std::vector<std::string> snapshots;  // those that outlive the work folder
+    for (const nlohmann::json& path : summary["snapshots"]) {
+      if (fs::exists(path.get<std::string>(), error)) snapshots.push_back(path.get<std::string>());
+    }
+    std::cout << "demo " << summary["result"].get<std::string>() << (snapshots.empty() ? "\n" : "; snapshots:\n");
+    for (const std::string& path : snapshots) std::cout << "  " << path << '\n';
   }
-  return run.AllDone() ? ExitCode::kOk : ExitCode::kFailure;
+  return passed ? ExitCode::kOk : ExitCode::kFailure;
 }
 
 }  // namespace dvr::host

@@ -2,6 +2,7 @@
 // the logins.
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
 #include "reference/dvrhost/demo_run.h"
@@ -58,7 +59,7 @@ nlohmann::json LastRequests(const devsim::SimulatedDevice* device, std::size_t c
 DemoRun::DemoRun(const CommandContext& context, const DemoOptions& options) : context_(context), options_(options) {}
 
 // Members go in reverse order: the sessions before the database, the
-// devices last. The work folder stays, with the snapshots in it.
+// devices last. RunDemo removes the work folder afterwards, when it may.
 DemoRun::~DemoRun() = default;
 
 void DemoRun::PrepareFolders() {
@@ -69,6 +70,7 @@ void DemoRun::PrepareFolders() {
   } else {
     work_folder_ = fs::absolute(options_.work_folder).string();
   }
+  std::cerr << "work folder " << work_folder_ << '\n';
   if (options_.snapshot_folder.empty()) options_.snapshot_folder = work_folder_ + "/snapshots";
   options_.snapshot_folder = fs::absolute(options_.snapshot_folder).string();
   recording_folder_ = work_folder_ + "/recordings";

@@ -36,6 +36,7 @@ class DemoRun {
   void Run();
   nlohmann::json Summary() const;
   bool AllDone() const { return summary_.AllDone(); }
+  const std::string& work_folder() const { return work_folder_; }
 
  private:
   // demo_devices.cpp

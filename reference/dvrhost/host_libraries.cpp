@@ -12,11 +12,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char kKeepbookFile[] = "libKeepbook.so";
-constexpr const char kStreamdeskFile[] = "libStreamdesk.so";
-constexpr const char kRewindleFile[] = "libRewindle.so";
-constexpr const char kLiveEngineFile[] = "libDvrLiveEngine.so";
-constexpr const char kPlaybackEngineFile[] = "libReferencePlaybackEngine.so";
+// The soname file names ("libKeepbook.so.1"), which an installed runtime
+// package holds without the development links.
+constexpr const char kKeepbookFile[] = DVRHOST_KEEPBOOK_FILE;
+constexpr const char kStreamdeskFile[] = DVRHOST_STREAMDESK_FILE;
+constexpr const char kRewindleFile[] = DVRHOST_REWINDLE_FILE;
+constexpr const char kLiveEngineFile[] = DVRHOST_LIVE_ENGINE_FILE;
+constexpr const char kPlaybackEngineFile[] = DVRHOST_PLAYBACK_ENGINE_FILE;
 
 template <typename Api>
 BoundLibrary<Api> Load(const std::string& folder, const char* file) {
@@ -120,7 +122,7 @@ std::string LibraryFolder(const std::string& option) {
   const fs::path beside = ProgramFolder();
   std::error_code error;
   if (fs::exists(beside / kStreamdeskFile, error)) return beside.string();
-  return (beside.parent_path() / "lib").string();
+  return (beside / DVRHOST_INSTALLED_LIBRARY_FOLDER).lexically_normal().string();
 }
 
 BoundLibrary<KeepbookApi> LoadKeepbook(const std::string& folder) { return Load<KeepbookApi>(folder, kKeepbookFile); }

@@ -113,7 +113,8 @@ std::filesystem::path ProgramFolder();
 
 // The folder the libraries are loaded from: option when not empty, else the
 // setting, else the folder of the dvrhost program when it holds
-// libStreamdesk.so, else <that folder>/../lib (the installed layout).
+// libStreamdesk.so.1, else the installed libraries' folder relative to it
+// (../lib/<multiarch>).
 std::string LibraryFolder(const std::string& option);
 
 // Each loader throws HostError (library not loaded) naming the file or the

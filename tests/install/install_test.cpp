@@ -21,7 +21,13 @@ namespace fs = std::filesystem;
 
 constexpr const char kLibraryVersion[] = DVR_TEST_PROJECT_VERSION;
 constexpr const char kSoVersion[] = DVR_TEST_SOVERSION;
-constexpr const char* kHostLibraries[] = {"Streamdesk", "Rewindle", "Keepbook"};
+// Every shared library installed: the three, and the reference side's.
+#if DVR_TEST_REFERENCE_ENGINES
+constexpr const char* kInstalledLibraries[] = {"Streamdesk", "Rewindle",      "Keepbook",
+                                               "Capturist",  "DvrLiveEngine", "ReferencePlaybackEngine"};
+#else
+constexpr const char* kInstalledLibraries[] = {"Streamdesk", "Rewindle", "Keepbook"};
+#endif
 
 // Compiler flags that the installed libraries need in their host: a
 // sanitizer build's libraries load only into a host with the same runtime.
@@ -82,7 +88,7 @@ std::string InstalledTree::prefix_;
 CommandOutput InstalledTree::install_;
 
 TEST_F(InstalledTree, LibrariesCarryVersionedSonamesBehindThePlainNames) {
-  for (const char* name : kHostLibraries) {
+  for (const char* name : kInstalledLibraries) {
     SCOPED_TRACE(name);
     const std::string plain = LibraryDir() + "/lib" + name + ".so";
     const std::string soname = plain + "." + kSoVersion;
@@ -98,6 +104,20 @@ TEST_F(InstalledTree, LibrariesCarryVersionedSonamesBehindThePlainNames) {
               std::string::npos)
         << dynamic.output;
   }
+}
+
+// The pkg-config files name the prefix they were installed under, with no
+// path relative to their own folder.
+TEST_F(InstalledTree, PkgConfigFilesNameTheirPrefixWithoutRelativePaths) {
+  std::size_t files = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(LibraryDir() + "/pkgconfig")) {
+    ++files;
+    const std::string text = ReadFile(entry.path().string());
+    EXPECT_EQ(text.find(".."), std::string::npos) << entry.path() << ":\n" << text;
+    EXPECT_NE(text.find("\nprefix=" + prefix_ + "\n"), std::string::npos) << entry.path() << ":\n" << text;
+  }
+  EXPECT_GE(files, 1u);
+  EXPECT_EQ(PkgConfigValue("--variable=libdir dvr-viewer"), LibraryDir());
 }
 
 TEST_F(InstalledTree, PkgConfigHostLoadsKeepbookAndOpensTheShippedDatabase) {
