@@ -3,6 +3,8 @@
 // compile in each file (it builds its validators in every one).
 #include "reference/dvrhost/command_line.h"
 
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 
 #include "reference/dvrhost/commands.h"
 #include "reference/dvrhost/database_tables.h"
+#include "reference/dvrhost/device_address.h"
 #include "reference/dvrhost/exit_codes.h"
 #include "reference/dvrhost/login_options.h"
 
@@ -18,10 +21,26 @@ namespace dvr::host {
 
 namespace {
 
-// --address (required), --port, --user, --password on command.
+// A path argument made absolute against the folder the command was started
+// in, before anything runs ("-", standard input, stays as it is).
+const CLI::Validator kAbsolutePath(
+    [](std::string& path) {
+      std::error_code error;
+      if (!path.empty() && path != "-") path = std::filesystem::absolute(path, error).string();
+      return error ? "cannot make " + path + " absolute: " + error.message() : std::string();
+    },
+    "PATH");
+
+// --address (required), --port, --user, --password on command. The address
+// may carry its port ("127.0.0.1:8080") unless --port gives it too.
 void AddLoginOptions(CLI::App& command, DeviceLogin& login) {
-  command.add_option("--address", login.address, "Device host name or IP address")->required();
-  command.add_option("--port", login.port, "Device HTTP port")->capture_default_str();
+  command.add_option("--address", login.address, "Device host name or IP address, optionally with :PORT")
+      ->required();
+  CLI::Option* port = command.add_option("--port", login.port, "Device HTTP port")->capture_default_str();
+  command.parse_complete_callback([&login, port] {
+    const std::string problem = SplitAddress(login, port->count() > 0);
+    if (!problem.empty()) throw CLI::ValidationError("--address", problem);
+  });
   command.add_option("--user", login.user, "Device user name")->capture_default_str();
   command.add_option("--password", login.password,
                      std::string("Device password (default: the setting ") + kPasswordSetting + ", else the factory one)");
@@ -35,9 +54,11 @@ void AddDemoCommand(CLI::App& app, CommandContext& context) {
   command->add_option("--seconds", options->seconds, "Seconds of live view")->check(CLI::Range(1, 3600))->capture_default_str();
   command->add_option("--recorder", options->recorder, "A real recorder as address:port (with --camera)");
   command->add_option("--camera", options->camera, "A real PTZ camera as address:port (with --recorder)");
-  command->add_option("--snapshots", options->snapshot_folder, "Folder for the PNG snapshots (default: <work folder>/snapshots)");
+  command->add_option("--snapshots", options->snapshot_folder, "Folder for the PNG snapshots (default: <work folder>/snapshots)")
+      ->transform(kAbsolutePath);
   command->add_option("--work-folder", options->work_folder, "Folder for the run's database copy, recordings and settings "
-                                                              "(default: a new folder under $TMPDIR)");
+                                                              "(default: a new folder under $TMPDIR)")
+      ->transform(kAbsolutePath);
   command->callback([&context, options] { context.action = [&context, options] { return RunDemo(context, *options); }; });
 }
 
@@ -45,14 +66,16 @@ void AddLiveCommand(CLI::App& app, CommandContext& context) {
   CLI::App* command = app.add_subcommand("live", "Watch a device: a status line a second, and a PNG snapshot");
   auto options = std::make_shared<LiveOptions>();
   AddLoginOptions(*command, options->login);
-  command->add_option("--seconds", options->seconds, "Seconds to watch")->check(CLI::Range(0, 86400))->capture_default_str();
-  command->add_option("--snapshot", options->snapshot, "Write a PNG of the next picture, with its overlay texts");
+  command->add_option("--seconds", options->seconds, "Seconds to watch (0: until Ctrl-C)")->check(CLI::Range(0, 86400))->capture_default_str();
+  command->add_option("--snapshot", options->snapshot, "Write a PNG of the next picture, with its overlay texts")
+      ->transform(kAbsolutePath);
   command->callback([&context, options] { context.action = [&context, options] { return RunLive(context, *options); }; });
 }
 
 void AddInputOptions(CLI::App& command, ConfigOptions& options, const std::string& what) {
   command.add_option("json", options.json, "JSON: " + what);
-  command.add_option("--file", options.file, "A file holding the JSON instead; - for standard input");
+  command.add_option("--file", options.file, "A file holding the JSON instead; - for standard input")
+      ->transform(kAbsolutePath);
 }
 
 void AddConfigCommand(CLI::App& app, CommandContext& context) {
@@ -102,16 +125,19 @@ void AddRecordCommand(CLI::App& app, CommandContext& context) {
   auto options = std::make_shared<RecordOptions>();
   AddLoginOptions(*command, options->login);
   command->add_option("--seconds", options->seconds, "Seconds to record")->check(CLI::Range(1, 86400))->capture_default_str();
-  command->add_option("--folder", options->folder, "Folder for the recordings")->required();
+  command->add_option("--folder", options->folder, "Folder for the recordings")->required()->transform(kAbsolutePath);
   command->callback([&context, options] { context.action = [&context, options] { return RunRecord(context, *options); }; });
 }
 
 void AddPlayCommand(CLI::App& app, CommandContext& context) {
   CLI::App* command = app.add_subcommand("play", "Play recordings (.kmx) to their end, in list order");
   auto options = std::make_shared<PlayOptions>();
-  command->add_option("files", options->files, "The recordings")->required()->check(CLI::ExistingFile);
+  command->add_option("files", options->files, "The recordings")
+      ->required()
+      ->check(CLI::ExistingFile)
+      ->transform(kAbsolutePath);
   command->add_option("--fast", options->fast, "Fast-forward steps (0..4)")->check(CLI::Range(0, 4))->capture_default_str();
-  command->add_option("--snapshot", options->snapshot, "Write a PNG of the first picture played");
+  command->add_option("--snapshot", options->snapshot, "Write a PNG of the first picture played")->transform(kAbsolutePath);
   command->callback([&context, options] { context.action = [&context, options] { return RunPlay(context, *options); }; });
 }
 
@@ -119,7 +145,14 @@ void AddDownloadCommand(CLI::App& app, CommandContext& context) {
   CLI::App* command = app.add_subcommand("download", "Download a recording of a recorder into a folder (.grp, .kmx, .idx)");
   auto options = std::make_shared<DownloadOptions>();
   AddLoginOptions(*command, options->login);
-  command->add_option("--folder", options->folder, "Folder for the downloaded pieces (no blank in its path)")->required();
+  command->add_option("--folder", options->folder, "Folder for the downloaded pieces (no blank in its path)")
+      ->required()
+      ->transform(kAbsolutePath)
+      ->check(CLI::Validator(
+          [](const std::string& path) {
+            return path.find(' ') == std::string::npos ? std::string() : "the folder's path may not hold a blank";
+          },
+          "PATH"));
   command->add_option("--disk", options->disk, "Disk of the recording (with --number)")->capture_default_str();
   command->add_option("--number", options->number, "The recording's number in the disk's search list "
                                                    "(default: the first recording listed)");
@@ -151,12 +184,18 @@ void AddDevicesCommand(CLI::App& app, CommandContext& context) {
 std::optional<int> ParseCommandLine(int argc, char** argv, CommandContext& context) {
   CLI::App app("dvrhost: the sample host of the DVR viewer back end", "dvrhost");
   app.footer(kExitCodeHelp);
-  app.require_subcommand(1);
+  app.require_subcommand(0, 1);
+  // A first word that names no command lands here, to be named in the message.
+  std::string unknown_command;
+  app.add_option("command", unknown_command)->group("");
   app.add_option("--lib-dir", context.library_folder,
                  "Folder of libStreamdesk.so, libRewindle.so, libKeepbook.so, libCapturist.so and the engines "
-                 "(default: the setting DVRHOST_LIB_DIR, else beside dvrhost, else ../lib)");
+                 "(default: the setting DVRHOST_LIB_DIR, else beside dvrhost, else ../lib)")
+      ->transform(kAbsolutePath);
   app.add_option("--database", context.database,
-                 "The database file (default: ~/.local/share/dvrhost/DvrData.mdb, made from the shipped one)");
+                 "The database file (default: ~/.local/share/dvrhost/DvrData.mdb, made from the shipped one)")
+      ->transform(kAbsolutePath);
+  app.set_version_flag("--version", std::string("dvrhost ") + DVRHOST_VERSION);
   app.add_flag("--json", context.json, "Machine-readable JSON on standard output");
   AddDemoCommand(app, context);
   AddLiveCommand(app, context);
@@ -173,6 +212,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandContext& conte
   } catch (const CLI::ParseError& error) {
     const int code = app.exit(error);
     return code == 0 ? 0 : static_cast<int>(ExitCode::kBadArguments);
+  }
+  if (!unknown_command.empty() || !context.action) {
+    std::cerr << (unknown_command.empty() ? std::string("dvrhost: name a command")
+                                          : "dvrhost: no command named " + unknown_command)
+              << " (dvrhost --help lists them)\n";
+    return static_cast<int>(ExitCode::kBadArguments);
   }
   return std::nullopt;
 }

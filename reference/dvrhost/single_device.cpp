@@ -25,6 +25,24 @@ SingleDevice::SingleDevice(const CommandContext& context, const DeviceLogin& log
   monitor_ = &live_->Connect(login);
 }
 
+void SingleDevice::Get(int type, void* target, void* record, const std::string& what) {
+  const StreamdeskApi& api = live_->api();
+  const int slot = monitor_->slot();
+  const uint64_t before = live_->replies().requests();
+  if (loop_.Invoke([&] { return api.GetDeviceConfig(slot, type, target, record); }) != 1) {
+    throw HostError(ExitCode::kFailure, RefusalText(live_->replies(), before, what));
+  }
+}
+
+void SingleDevice::Set(int type, void* record, const std::string& what) {
+  const StreamdeskApi& api = live_->api();
+  const int slot = monitor_->slot();
+  const uint64_t before = live_->replies().requests();
+  if (loop_.Invoke([&] { return api.SetDeviceConfig(slot, type, record); }) != 1) {
+    throw HostError(ExitCode::kFailure, RefusalText(live_->replies(), before, what));
+  }
+}
+
 void SingleDevice::WaitForPictures() {
   if (!monitor_->WaitForPictures(1, kFirstPictureWait)) {
     throw HostError(ExitCode::kFailure, monitor_->device() + " sends no pictures");

@@ -27,6 +27,12 @@ class SingleDevice {
   // Waits for the first picture; throws HostError (failure) when none comes.
   void WaitForPictures();
 
+  // GetDeviceConfig and SetDeviceConfig on this device's slot. Each throws
+  // HostError (failure) when it fails, with the device's own answer or the
+  // library's refusal, naming what was asked.
+  void Get(int type, void* target, void* record, const std::string& what);
+  void Set(int type, void* record, const std::string& what);
+
  private:
   MessageLoop loop_;
   std::unique_ptr<DatabaseSession> database_;
