@@ -130,7 +130,7 @@ void AddRecordCommand(CLI::App& app, CommandContext& context) {
 }
 
 void AddPlayCommand(CLI::App& app, CommandContext& context) {
-  CLI::App* command = app.add_subcommand("play", "Play recordings (.kmx) to their end, in list order");
+  CLI::App* command = app.add_subcommand("play", "Play recordings (.kmx) and downloaded groups (.grp, as their pieces) to their end, in list order");
   auto options = std::make_shared<PlayOptions>();
   command->add_option("files", options->files, "The recordings")
       ->required()
@@ -153,9 +153,11 @@ void AddDownloadCommand(CLI::App& app, CommandContext& context) {
             return path.find(' ') == std::string::npos ? std::string() : "the folder's path may not hold a blank";
           },
           "PATH"));
-  command->add_option("--disk", options->disk, "Disk of the recording (with --number)")->capture_default_str();
-  command->add_option("--number", options->number, "The recording's number in the disk's search list "
-                                                   "(default: the first recording listed)");
+  command->add_option("--disk", options->disk, "Only this disk (default: every disk, in the device's order)")
+      ->check(CLI::Range(1, 255));
+  command->add_option("--number", options->number, "The recording's number in the search list, on whichever disk "
+                                                   "holds it (default: the first recording listed)")
+      ->check(CLI::Range(1, 1 << 30));
   command->callback([&context, options] { context.action = [&context, options] { return RunDownload(context, *options); }; });
 }
 

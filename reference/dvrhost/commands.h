@@ -58,7 +58,7 @@ struct PtzOptions {
 };
 ExitCode RunPtz(const CommandContext& context, const PtzOptions& options);
 
-// dvrhost record and play (recording_commands.cpp).
+// dvrhost record (recording_commands.cpp) and play (play_command.cpp).
 struct RecordOptions {
   DeviceLogin login;
   int seconds = 10;
@@ -76,8 +76,8 @@ ExitCode RunPlay(const CommandContext& context, const PlayOptions& options);
 struct DownloadOptions {
   DeviceLogin login;
   std::string folder;
-  int disk = 0;    // with number: this recording instead of the first listed
-  int number = 0;
+  int disk = 0;    // 0: every disk
+  int number = 0;  // 0: the first recording listed
 };
 ExitCode RunDownload(const CommandContext& context, const DownloadOptions& options);
 

@@ -34,11 +34,19 @@ struct FoundRecording {
   SYSTEMTIME start{};
 };
 
-// The first recording the recorder on slot lists (disks in the order the
-// device reports them), asked of the device at login's address; nullopt when
-// it lists none. Throws HostError when a query fails.
+// Which recording FindRecording looks for: with a number, the one of that
+// number, else the first listed; with a disk, on that disk only, else on
+// every disk in the order the device reports them.
+struct RecordingWanted {
+  std::optional<int> number;
+  std::optional<int> disk;
+};
+
+// The recording wanted of the recorder on slot, asked of the device at
+// login's address; nullopt when it lists none such. Throws HostError when
+// a query fails.
 std::optional<FoundRecording> FindRecording(MessageLoop& loop, const StreamdeskApi& api, int slot,
-                                            const DeviceLogin& login);
+                                            const DeviceLogin& login, const RecordingWanted& wanted = {});
 
 struct DownloadOutcome {
   int start_result = 0;           // PlaybackDLStart's result

@@ -42,6 +42,8 @@ bool ChooseSoundOutput() {
     return setting != kNoDevice;
   }
   if (HasSoundCard() || HasSoundServer()) return true;
+  // From here on the setting says "null": a later call returns above, so
+  // the line comes once.
   setenv(kAudioDeviceSetting, std::string(kNoDevice).c_str(), 1);
   std::cerr << "dvrhost: no sound card or sound server: sound off (" << kAudioDeviceSetting
             << " names an ALSA device)\n";
