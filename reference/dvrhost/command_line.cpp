@@ -106,16 +106,24 @@ void AddConfigCommand(CLI::App& app, CommandContext& context) {
 }
 
 void AddPtzCommand(CLI::App& app, CommandContext& context) {
-  CLI::App* command = app.add_subcommand("ptz", "Move a PTZ camera, store a preset, send a serial PTZ command; "
-                                                "prints where it points and its presets");
+  CLI::App* command = app.add_subcommand("ptz", "Move a PTZ camera (by location, by direction, to a preset), store a "
+                                                "preset, send a serial PTZ command; prints where it points and its presets");
   auto options = std::make_shared<PtzOptions>();
   AddLoginOptions(*command, options->login);
   command->add_option("--move-to", options->move_to, "Pan, tilt, zoom and focus in the camera's units")->expected(4);
+  command->add_option("--pan", options->pan, "Pan this way for --for seconds, then stop")->check(CLI::IsMember({"left", "right"}));
+  command->add_option("--tilt", options->tilt, "Tilt this way for --for seconds, then stop")->check(CLI::IsMember({"up", "down"}));
+  command->add_option("--zoom", options->zoom, "Zoom this way for --for seconds, then stop")->check(CLI::IsMember({"in", "out"}));
+  command->add_option("--for", options->seconds, "Seconds a move by direction lasts")
+      ->check(CLI::Range(0.1, 3600.0))->capture_default_str();
+  command->add_flag("--stop", options->stop, "Stop the head");
+  command->add_option("--preset", options->preset, "Go to the preset of this name");
   command->add_option("--add-preset", options->add_preset, "Store the current position under this name");
   command->add_option("--serial", options->serial, "A serial PTZ command: its index in the protocol's template table")
       ->check(CLI::Range(0, 255));
-  command->add_option("--speed", options->speed, "The serial command's speed")->check(CLI::Range(0, 255))->capture_default_str();
-  command->add_option("--channel", options->channel, "0 the camera's own port, 1..16 a recorder channel")
+  command->add_option("--speed", options->speed, "The speed of a move by direction or a serial command")
+      ->check(CLI::Range(0, 255))->capture_default_str();
+  command->add_option("--channel", options->channel, "0 the device's own port, 1..16 a recorder channel's camera")
       ->check(CLI::Range(0, 16))->capture_default_str();
   command->callback([&context, options] { context.action = [&context, options] { return RunPtz(context, *options); }; });
 }

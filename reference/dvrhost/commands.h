@@ -52,6 +52,12 @@ struct PtzOptions {
   DeviceLogin login;
   std::vector<int> move_to;  // pan tilt zoom focus
   std::string add_preset;
+  std::string preset;        // go to the preset of this name
+  std::string pan;           // "left", "right" or empty
+  std::string tilt;          // "up", "down" or empty
+  std::string zoom;          // "in", "out" or empty
+  double seconds = 1;        // how long a move by direction lasts
+  bool stop = false;
   int serial = -1;
   int speed = 32;
   int channel = 0;

@@ -6,6 +6,7 @@ namespace dvr::host {
 
 inline constexpr int kQueryWholeConfiguration = 1;  // DeviceConfig
 inline constexpr int kQueryGeneral = 2;             // GeneralSettings
+inline constexpr int kQueryCameraSettings = 6;      // CameraSettings
 inline constexpr int kQueryDiskInfo = 19;             // DiskInfo, of a RemoteTarget
 inline constexpr int kQuerySearchList = 20;           // DiskInfo with SearchListNodes, of a RemoteTarget
 inline constexpr int kQueryPtzLimits = 21;          // PtzLimits

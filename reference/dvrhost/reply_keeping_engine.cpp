@@ -6,6 +6,12 @@ namespace dvr::host {
 
 namespace {
 
+// The connection block's PTZ protocol bytes: the master port's, and channel n's at 220 + 8n.
+constexpr std::size_t kMasterProtocolOffset = 208;
+constexpr std::size_t kChannelProtocolOffset = 220;
+constexpr std::size_t kChannelStride = 8;
+constexpr std::size_t kChannels = 16;
+
 // Lines joined by single blanks, without the trailing line break.
 std::string ReplyLine(const char* text, std::size_t length) {
   std::string line;
@@ -23,12 +29,10 @@ std::string ReplyLine(const char* text, std::size_t length) {
 
 }  // namespace
 
-// Every operation but HttpGet goes on to the inner engine unchanged.
+// Every operation goes on to the inner engine; Connect and HttpGet keep what they see.
 const LiveEngineOps ReplyKeepingEngine::kOps = {
     [](LiveEngine* e, const LiveEntryPoints* table) { return Of(e).inner_->ops->RegisterCallbacks(Of(e).inner_, table); },
-    [](LiveEngine* e, int32_t* slot, void* block, int32_t size, int32_t zero) {
-      return Of(e).inner_->ops->Connect(Of(e).inner_, slot, block, size, zero);
-    },
+    &ReplyKeepingEngine::Connect,
     [](LiveEngine* e, int32_t slot) { return Of(e).inner_->ops->Start(Of(e).inner_, slot); },
     [](LiveEngine* e, int32_t slot) { return Of(e).inner_->ops->Disconnect(Of(e).inner_, slot); },
     [](LiveEngine* e, int32_t slot, int32_t mode) { return Of(e).inner_->ops->SetDisplayMode(Of(e).inner_, slot, mode); },
@@ -44,6 +48,21 @@ const LiveEngineOps ReplyKeepingEngine::kOps = {
 };
 
 ReplyKeepingEngine::ReplyKeepingEngine(LiveEngine* inner) : inner_(inner), front_{{&kOps}, this} {}
+
+int32_t ReplyKeepingEngine::Connect(LiveEngine* engine, int32_t* slot, void* block, int32_t size, int32_t zero) {
+  ReplyKeepingEngine& self = Of(engine);
+  const int32_t result = self.inner_->ops->Connect(self.inner_, slot, block, size, zero);
+  const std::size_t last = kChannelProtocolOffset + kChannelStride * kChannels;
+  if (result == 1 && slot != nullptr && block != nullptr && size > 0 && static_cast<std::size_t>(size) > last) {
+    const auto* bytes = static_cast<const uint8_t*>(block);
+    std::array<uint8_t, kPorts> protocols{};
+    protocols[0] = bytes[kMasterProtocolOffset];
+    for (std::size_t n = 1; n <= kChannels; ++n) protocols[n] = bytes[kChannelProtocolOffset + kChannelStride * n];
+    std::lock_guard lock(self.mutex_);
+    self.protocols_[*slot] = protocols;
+  }
+  return result;
+}
 
 int32_t ReplyKeepingEngine::HttpGet(LiveEngine* engine, int32_t slot, const char* credentials, const char* url,
                                     char* reply, int32_t* length) {
@@ -64,6 +83,13 @@ uint64_t ReplyKeepingEngine::requests() const {
 std::string ReplyKeepingEngine::LastReply() const {
   std::lock_guard lock(mutex_);
   return last_reply_;
+}
+
+std::optional<int> ReplyKeepingEngine::PtzProtocol(int slot, int channel) const {
+  std::lock_guard lock(mutex_);
+  const auto found = protocols_.find(slot);
+  if (found == protocols_.end() || channel < 0 || channel > static_cast<int>(kChannels)) return std::nullopt;
+  return found->second[static_cast<std::size_t>(channel)];
 }
 
 std::string RefusalText(const ReplyKeepingEngine& replies, uint64_t requests_before, const std::string& what) {

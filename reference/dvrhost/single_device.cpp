@@ -43,6 +43,15 @@ void SingleDevice::Set(int type, void* record, const std::string& what) {
   }
 }
 
+void SingleDevice::SendPtz(int channel, unsigned char command, unsigned char speed, const std::string& what) {
+  const StreamdeskApi& api = live_->api();
+  const auto slot = static_cast<unsigned char>(monitor_->slot());
+  const uint64_t before = live_->replies().requests();
+  if (loop_.Invoke([&] { return api.SendPtzCommand(slot, channel, command, speed); }) != 1) {
+    throw HostError(ExitCode::kFailure, RefusalText(live_->replies(), before, what));
+  }
+}
+
 void SingleDevice::WaitForPictures() {
   if (!monitor_->WaitForPictures(1, kFirstPictureWait)) {
     throw HostError(ExitCode::kFailure, monitor_->device() + " sends no pictures");

@@ -32,6 +32,8 @@ class SingleDevice {
   // library's refusal, naming what was asked.
   void Get(int type, void* target, void* record, const std::string& what);
   void Set(int type, void* record, const std::string& what);
+  // SendPtzCommand on this device's slot; throws as Set does.
+  void SendPtz(int channel, unsigned char command, unsigned char speed, const std::string& what);
 
  private:
   MessageLoop loop_;
