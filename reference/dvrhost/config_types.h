@@ -15,6 +15,7 @@ inline constexpr int kQueryPresetList = 23;         // PresetList
 
 inline constexpr int kCommandChangeConfiguration = 1;  // DeviceConfig with its masks
 inline constexpr int kCommandMoveTo = 3;               // PtzLocation
+inline constexpr int kCommandDeletePreset = 21;        // PresetEntry (its number)
 inline constexpr int kCommandAddPreset = 22;           // PresetEntry
 
 }  // namespace dvr::host

@@ -13,22 +13,29 @@ constexpr int kSnapshotLiveSeconds = 2;
 }  // namespace
 
 void DemoRun::Run() {
-  PrepareFolders();
-  StartDevices();
-  OpenDatabase();
-  LogIn();
-  WatchLive(options_.seconds, "live");
-  TakeSnapshots("");
-  ReadAndChangeConfiguration();
-  MovePtzCamera();
-  SendSerialPtzCommand();
-  Record();
-  PlayBack();
-  Download();
-  DropAndRestore();
-  WatchLive(kSnapshotLiveSeconds, "live after relogin");
-  TakeSnapshots("-after-relogin");
-  ShowLogs();
+  try {
+    PrepareFolders();
+    StartDevices();
+    OpenDatabase();
+    LogIn();
+    WatchLive(options_.seconds, "live");
+    TakeSnapshots("");
+    ReadAndChangeConfiguration();
+    MovePtzCamera();
+    SendSerialPtzCommand();
+    Record();
+    PlayBack();
+    Download();
+    DropAndRestore();
+    WatchLive(kSnapshotLiveSeconds, "live after relogin");
+    TakeSnapshots("-after-relogin");
+    ShowLogs();
+  } catch (...) {
+    // A step that ends the run still leaves the devices as they were.
+    Restore();
+    throw;
+  }
+  Restore();
 }
 
 nlohmann::json DemoRun::Summary() const {
@@ -36,7 +43,9 @@ nlohmann::json DemoRun::Summary() const {
                         {"steps", summary_.steps()},
                         {"snapshots", snapshots_},
                         {"recordings", recordings_},
-                        {"logs", logs_}};
+                        {"logs", logs_},
+                        {"restored", restored_},
+                        {"left_on_devices", left_}};
 }
 
 ExitCode RunDemo(const CommandContext& context, const DemoOptions& options) {
@@ -48,6 +57,12 @@ ExitCode RunDemo(const CommandContext& context, const DemoOptions& options) {
   } else {
     std::cout << "demo " << summary["result"].get<std::string>() << "; snapshots:\n";
     for (const nlohmann::json& path : summary["snapshots"]) std::cout << "  " << path.get<std::string>() << '\n';
+    for (const auto& [key, heading] : {std::pair{"restored", "restored on the devices:"},
+                                       std::pair{"left_on_devices", "left on the devices (could not be undone):"}}) {
+      if (summary[key].empty()) continue;
+      std::cout << heading << '\n';
+      for (const nlohmann::json& what : summary[key]) std::cout << "  " << what.get<std::string>() << '\n';
+    }
   }
   return run.AllDone() ? ExitCode::kOk : ExitCode::kFailure;
 }
