@@ -31,19 +31,32 @@ const CLI::Validator kAbsolutePath(
     },
     "PATH");
 
-// --address (required), --port, --user, --password on command. The address
-// may carry its port ("127.0.0.1:8080") unless --port gives it too.
-void AddLoginOptions(CLI::App& command, DeviceLogin& login) {
-  command.add_option("--address", login.address, "Device host name or IP address, optionally with :PORT")
-      ->required();
+enum class ByName { kAllowed, kNo };
+
+// --address, --port, --user, --password on command, or (by_name allowed)
+// --device NAME instead of all four. The address may carry its port
+// ("127.0.0.1:8080") unless --port gives it too.
+void AddLoginOptions(CLI::App& command, DeviceLogin& login, ByName by_name = ByName::kAllowed) {
+  CLI::Option* address =
+      command.add_option("--address", login.address, "Device host name or IP address, optionally with :PORT");
   CLI::Option* port = command.add_option("--port", login.port, "Device HTTP port")->capture_default_str();
+  CLI::Option* user = command.add_option("--user", login.user, "Device user name")->capture_default_str();
+  CLI::Option* password = command.add_option(
+      "--password", login.password,
+      std::string("Device password (default: the setting ") + kPasswordSetting + ", else the factory one)");
+  if (by_name == ByName::kAllowed) {
+    command.add_option("--device", login.device, "A device of the address book by name, instead of the four above")
+        ->excludes(address)
+        ->excludes(port)
+        ->excludes(user)
+        ->excludes(password);
+  }
   command.parse_complete_callback([&login, port] {
+    if (!login.device.empty()) return;
+    if (login.address.empty()) throw CLI::RequiredError("--address (or --device NAME)");
     const std::string problem = SplitAddress(login, port->count() > 0);
     if (!problem.empty()) throw CLI::ValidationError("--address", problem);
   });
-  command.add_option("--user", login.user, "Device user name")->capture_default_str();
-  command.add_option("--password", login.password,
-                     std::string("Device password (default: the setting ") + kPasswordSetting + ", else the factory one)");
 }
 
 void AddDemoCommand(CLI::App& app, CommandContext& context) {
@@ -179,14 +192,33 @@ void AddLogCommand(CLI::App& app, CommandContext& context) {
 }
 
 void AddDevicesCommand(CLI::App& app, CommandContext& context) {
-  CLI::App* command = app.add_subcommand("devices", "Show the address book, or add a device to it");
+  CLI::App* command = app.add_subcommand("devices", "Show the address book; add, remove and edit its devices");
   command->callback([&context] {
     if (!context.action) context.action = [&context] { return ListDevices(context); };
   });
   CLI::App* add = command->add_subcommand("add", "Add a device to the address book (its password is stored encrypted)");
   auto login = std::make_shared<DeviceLogin>();
-  AddLoginOptions(*add, *login);
-  add->callback([&context, login] { context.action = [&context, login] { return AddDevice(context, *login); }; });
+  auto name = std::make_shared<std::string>();
+  add->add_option("--name", *name, "The device's name for --device (default: ADDRESS:PORT)");
+  AddLoginOptions(*add, *login, ByName::kNo);
+  add->callback([&context, login, name] {
+    context.action = [&context, login, name] { return AddDevice(context, *name, *login); };
+  });
+
+  CLI::App* remove = command->add_subcommand("remove", "Remove a device from the address book");
+  auto removed = std::make_shared<std::string>();
+  remove->add_option("name", *removed, "The device's name")->required();
+  remove->callback([&context, removed] { context.action = [&context, removed] { return RemoveDevice(context, *removed); }; });
+
+  CLI::App* edit = command->add_subcommand("edit", "Change a device of the address book: what is given changes");
+  auto change = std::make_shared<DeviceEdit>();
+  edit->add_option("name", change->name, "The device's name")->required();
+  edit->add_option("--name", change->new_name, "Its new name");
+  edit->add_option("--address", change->address, "Its host name or IP address, optionally with :PORT");
+  edit->add_option("--port", change->port, "Its HTTP port");
+  edit->add_option("--user", change->user, "Its user name");
+  edit->add_option("--password", change->password, "Its password");
+  edit->callback([&context, change] { context.action = [&context, change] { return EditDevice(context, *change); }; });
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // command's file does the work.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,8 +92,18 @@ ExitCode RunDownload(const CommandContext& context, const DownloadOptions& optio
 // dvrhost log (log_command.cpp): the tables named, the log when none is.
 ExitCode ShowTables(const CommandContext& context, const std::vector<std::string>& tables);
 
-// dvrhost devices and devices add (devices_command.cpp).
+// dvrhost devices [add|remove|edit] (devices_command.cpp).
+struct DeviceEdit {
+  std::string name;  // the entry's name
+  std::optional<std::string> new_name;
+  std::optional<std::string> address;  // may carry ":PORT"
+  std::optional<uint16_t> port;
+  std::optional<std::string> user;
+  std::optional<std::string> password;
+};
 ExitCode ListDevices(const CommandContext& context);
-ExitCode AddDevice(const CommandContext& context, const DeviceLogin& login);
+ExitCode AddDevice(const CommandContext& context, const std::string& name, const DeviceLogin& login);
+ExitCode RemoveDevice(const CommandContext& context, const std::string& name);
+ExitCode EditDevice(const CommandContext& context, const DeviceEdit& edit);
 
 }  // namespace dvr::host

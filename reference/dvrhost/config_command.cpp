@@ -158,12 +158,16 @@ ExitCode RunConfigGet(const CommandContext& context, const ConfigOptions& option
     throw HostError(ExitCode::kBadArguments, std::string("query ") + query->name + " takes no JSON");
   }
   RecordBuffer target(target_layout == nullptr ? 0 : target_layout->size);
-  if (target_layout != nullptr) {
-    if (query->target == QueryTarget::kRemoteDevice) RecordFromJson(*target_layout, LoginTarget(options.login), target.data());
+  const auto fill_target = [&](const DeviceLogin& login) {
+    if (target_layout == nullptr) return;
+    if (query->target == QueryTarget::kRemoteDevice) RecordFromJson(*target_layout, LoginTarget(login), target.data());
     Apply(*target_layout, query->target_defaults, input, target.data());
-  }
-
+  };
+  // The JSON is checked before any device is contacted; a login from the
+  // address book fills the target again once it is known.
+  fill_target(options.login);
   SingleDevice device(context, options.login);
+  if (!options.login.device.empty()) fill_target(device.login());
   RecordBuffer record(query->record->size);
   std::string refusal;
   try {

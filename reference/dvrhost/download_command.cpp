@@ -24,7 +24,8 @@ constexpr std::chrono::milliseconds kDownloadWait{600000};
 
 // The device's title, as the download log names the device; its address
 // when the title cannot be read or is empty.
-std::string DeviceName(SingleDevice& device, const DeviceLogin& login) {
+std::string DeviceName(SingleDevice& device) {
+  const DeviceLogin& login = device.login();
   auto general = std::make_unique<GeneralSettings>();
   try {
     device.Get(kQueryGeneral, nullptr, general.get(), "the general settings");
@@ -57,7 +58,7 @@ ExitCode RunDownload(const CommandContext& context, const DownloadOptions& optio
   if (options.number > 0) wanted.number = options.number;
   if (options.disk > 0) wanted.disk = options.disk;
   const std::optional<FoundRecording> recording =
-      FindRecording(device.loop(), device.live().api(), device.monitor().slot(), options.login, wanted);
+      FindRecording(device.loop(), device.live().api(), device.monitor().slot(), device.login(), wanted);
   if (!recording) {
     throw HostError(ExitCode::kFailure, options.number > 0 ? "the recorder does not have that recording (number " +
                                                                  std::to_string(options.number) + ")"
@@ -72,7 +73,7 @@ ExitCode RunDownload(const CommandContext& context, const DownloadOptions& optio
   DownloadOutcome outcome;
   {
     DownloadSession download(device.loop(), playback);
-    outcome = download.Run(options.login, *recording, destination, kDownloadWait);
+    outcome = download.Run(device.login(), *recording, destination, kDownloadWait);
   }
   if (outcome.start_result != 1) throw HostError(ExitCode::kFailure, "PlaybackDLStart refused the download");
   if (outcome.disk_full) throw HostError(ExitCode::kFailure, "the folder cannot be written (hdd_no_size)");
@@ -87,7 +88,7 @@ ExitCode RunDownload(const CommandContext& context, const DownloadOptions& optio
                      {"pieces", outcome.pieces},
                      {"bytes", group->bytes}};
   if (DatabaseSession* database = device.database()) {
-    out["download_log"] = LogDownload(*database, DeviceName(device, options.login), options.login, *recording, destination);
+    out["download_log"] = LogDownload(*database, DeviceName(device), device.login(), *recording, destination);
   }
   std::cout << (context.json ? out.dump(2) : out.dump()) << '\n';
   return ExitCode::kOk;

@@ -16,8 +16,12 @@ namespace dvr::host {
 
 class SingleDevice {
  public:
-  // Throws HostError: device unreachable, wrong password, a library missing.
+  // Throws HostError: device unreachable, wrong password, a library missing,
+  // a --device name the address book does not hold.
   SingleDevice(const CommandContext& context, const DeviceLogin& login, const std::string& recording_folder = {});
+
+  // The login used: the one given, or the address book's entry it names.
+  const DeviceLogin& login() const { return login_; }
 
   MessageLoop& loop() { return loop_; }
   LiveSession& live() { return *live_; }
@@ -37,6 +41,7 @@ class SingleDevice {
 
  private:
   MessageLoop loop_;
+  DeviceLogin login_;
   std::unique_ptr<DatabaseSession> database_;
   std::unique_ptr<LiveSession> live_;
   ConnectionMonitor* monitor_ = nullptr;
