@@ -65,8 +65,18 @@ void AddDemoCommand(CLI::App& app, CommandContext& context) {
               "configuration, PTZ, recording, playback, relogin, snapshots and the database's logs");
   auto options = std::make_shared<DemoOptions>();
   command->add_option("--seconds", options->seconds, "Seconds of live view")->check(CLI::Range(1, 3600))->capture_default_str();
-  command->add_option("--recorder", options->recorder, "A real recorder as address:port (with --camera)");
-  command->add_option("--camera", options->camera, "A real PTZ camera as address:port (with --recorder)");
+  CLI::Option* recorder = command->add_option("--recorder", options->recorder, "A real recorder as address:port (with --camera)");
+  CLI::Option* camera = command->add_option("--camera", options->camera, "A real PTZ camera as address:port (with --recorder)");
+  recorder->needs(camera);
+  camera->needs(recorder);
+  command->parse_complete_callback([options] {
+    for (const auto& [name, text] : {std::pair{"--recorder", options->recorder}, std::pair{"--camera", options->camera}}) {
+      DeviceLogin login;
+      login.address = text;
+      const std::string problem = text.empty() ? std::string() : SplitAddress(login, false);
+      if (!problem.empty()) throw CLI::ValidationError(name, problem);
+    }
+  });
   command->add_option("--snapshots", options->snapshot_folder, "Folder for the PNG snapshots (default: <work folder>/snapshots)")
       ->transform(kAbsolutePath);
   command->add_option("--work-folder", options->work_folder, "Folder for the run's database copy, recordings and settings "

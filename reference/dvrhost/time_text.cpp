@@ -26,6 +26,23 @@ SYSTEMTIME FromLocal(const std::tm& local) {
   return result;
 }
 
+std::tm Broken(const SYSTEMTIME& time) {
+  std::tm broken{};
+  broken.tm_year = time.wYear - 1900;
+  broken.tm_mon = time.wMonth - 1;
+  broken.tm_mday = time.wDay;
+  broken.tm_hour = time.wHour;
+  broken.tm_min = time.wMinute;
+  broken.tm_sec = time.wSecond;
+  return broken;
+}
+
+// The fields as if they were UTC: differences then ignore summer time.
+int64_t FieldSeconds(const SYSTEMTIME& time) {
+  std::tm broken = Broken(time);
+  return static_cast<int64_t>(timegm(&broken));
+}
+
 }  // namespace
 
 SYSTEMTIME LocalNow() {
@@ -36,35 +53,14 @@ SYSTEMTIME LocalNow() {
 }
 
 SYSTEMTIME SecondsAfter(const SYSTEMTIME& time, int seconds) {
-  std::tm broken{};
-  broken.tm_year = time.wYear - 1900;
-  broken.tm_mon = time.wMonth - 1;
-  broken.tm_mday = time.wDay;
-  broken.tm_hour = time.wHour;
-  broken.tm_min = time.wMinute;
-  broken.tm_sec = time.wSecond + seconds;
+  std::tm broken = Broken(time);
+  broken.tm_sec += seconds;
   broken.tm_isdst = -1;
   const std::time_t moved = std::mktime(&broken);
   std::tm local{};
   localtime_r(&moved, &local);
   return FromLocal(local);
 }
-
-namespace {
-
-// The fields as if they were UTC: differences then ignore summer time.
-int64_t FieldSeconds(const SYSTEMTIME& time) {
-  std::tm broken{};
-  broken.tm_year = time.wYear - 1900;
-  broken.tm_mon = time.wMonth - 1;
-  broken.tm_mday = time.wDay;
-  broken.tm_hour = time.wHour;
-  broken.tm_min = time.wMinute;
-  broken.tm_sec = time.wSecond;
-  return static_cast<int64_t>(timegm(&broken));
-}
-
-}  // namespace
 
 int64_t SecondsBetween(const SYSTEMTIME& from, const SYSTEMTIME& to) { return FieldSeconds(to) - FieldSeconds(from); }
 

@@ -44,6 +44,10 @@ TEST_F(DvrhostMessages, ExitCodesAndMessages) {
        "may not hold a blank"},
       {"record to a bad address", "record --address 'a b' --folder made-by-record", kExitBadArguments, "blank"},
       {"download from a bad address", "download --address 'a b' --folder made-by-download", kExitBadArguments, "blank"},
+      {"demo with a recorder alone", "demo --recorder " + recorder + " --work-folder made-by-demo", kExitBadArguments,
+       "--recorder requires --camera"},
+      {"demo with a bad camera", "demo --recorder " + recorder + " --camera 127.0.0.1:x --work-folder made-by-demo",
+       kExitBadArguments, "not ADDRESS or ADDRESS:PORT"},
   };
   for (const Case& c : cases) {
     const DvrhostRun run = Dvrhost(c.arguments);
@@ -55,7 +59,7 @@ TEST_F(DvrhostMessages, ExitCodesAndMessages) {
   }
   // The refusal by the library sent nothing; the device kept its title.
   EXPECT_NE(recorder_.Value("General.DeviceTitle").value_or(""), "A&B");
-  for (const char* folder : {"made-by-record", "made-by-download", "with blank"}) {
+  for (const char* folder : {"made-by-record", "made-by-download", "made-by-demo", "with blank"}) {
     EXPECT_FALSE(fs::exists(Work(folder))) << folder << " was made for a command that was refused";
   }
 }
