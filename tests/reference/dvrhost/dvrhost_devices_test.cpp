@@ -46,8 +46,9 @@ TEST_F(DvrhostDevices, DevicesAreUsedByName) {
 
   const DvrhostRun log = Dvrhost("--json log");
   ASSERT_EQ(log.exit_status, 0) << log.errors;
-  ASSERT_FALSE(log.Json()["log"].empty()) << log.out;
-  for (const nlohmann::json& row : log.Json()["log"]) {
+  const nlohmann::json rows = log.Json()["log"];
+  ASSERT_FALSE(rows.empty()) << log.out;
+  for (const nlohmann::json& row : rows) {
     EXPECT_EQ(row["IP"], "127.0.0.1");
     EXPECT_EQ(row["Device"], "Front") << row.dump();
   }
