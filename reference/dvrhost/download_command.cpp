@@ -1,18 +1,12 @@
 // dvrhost download: the first recording a recorder lists (or the one of a
 // number, on whichever disk holds it) fetched into a folder, with a progress
 // bar on stderr, and its row written into the download log.
-#include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <memory>
 
-#include "device_config.h"
-#include "keepbook.h"
 #include "reference/dvrhost/commands.h"
-#include "reference/dvrhost/config_types.h"
 #include "reference/dvrhost/download_session.h"
 #include "reference/dvrhost/single_device.h"
-#include "reference/dvrhost/time_text.h"
 
 namespace dvr::host {
 
@@ -21,34 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::chrono::milliseconds kDownloadWait{600000};
-
-// The device's title, as the download log names the device; its address
-// when the title cannot be read or is empty.
-std::string DeviceName(SingleDevice& device) {
-  const DeviceLogin& login = device.login();
-  auto general = std::make_unique<GeneralSettings>();
-  try {
-    device.Get(kQueryGeneral, nullptr, general.get(), "the general settings");
-  } catch (const HostError&) {
-    return login.address;
-  }
-  const std::string title(general->device_title, strnlen(general->device_title, sizeof general->device_title));
-  return title.empty() ? login.address : title;
-}
-
-// The download's row in the download log, as a viewer writes it: when, from
-// which device, the recording's start and the first piece's path. Whether
-// the library took it.
-bool LogDownload(DatabaseSession& database, const std::string& device_name, const DeviceLogin& login,
-                 const FoundRecording& recording, const std::string& first_piece) {
-  KeepbookDownloadLog row{};
-  row.log_time = LocalNow();
-  row.start_time = recording.start;
-  CopyField(row.address, login.address, "the address");
-  CopyField(row.host_name, device_name.substr(0, sizeof row.host_name - 1), "the device name");
-  CopyField(row.file_path, first_piece, "the downloaded file's path");
-  return database.api().DBAddRecord(KEEPBOOK_DOWNLOAD_LOG, &row) == 1;
-}
 
 }  // namespace
 
@@ -88,7 +54,8 @@ ExitCode RunDownload(const CommandContext& context, const DownloadOptions& optio
                      {"pieces", outcome.pieces},
                      {"bytes", group->bytes}};
   if (DatabaseSession* database = device.database()) {
-    out["download_log"] = LogDownload(*database, DeviceName(device), device.login(), *recording, destination);
+    const std::string name = DeviceTitle(device.loop(), device.live().api(), device.monitor().slot(), device.login().address);
+    out["download_log"] = LogDownload(*database, name, device.login(), *recording, destination);
   }
   std::cout << (context.json ? out.dump(2) : out.dump()) << '\n';
   return ExitCode::kOk;

@@ -11,9 +11,12 @@
 #include <memory>
 
 #include "config_commands.h"
+#include "device_config.h"
+#include "keepbook.h"
 #include "reference/dvrhost/config_types.h"
 #include "reference/dvrhost/exit_codes.h"
 #include "reference/dvrhost/recording_files.h"
+#include "reference/dvrhost/time_text.h"
 #include "reference/playback_engine/download_source.h"
 
 namespace dvr::host {
@@ -124,6 +127,24 @@ std::optional<FoundRecording> FindRecording(MessageLoop& loop, const StreamdeskA
     return found;
   }
   return std::nullopt;
+}
+
+std::string DeviceTitle(MessageLoop& loop, const StreamdeskApi& api, int slot, const std::string& fallback) {
+  auto general = std::make_unique<GeneralSettings>();
+  if (loop.Invoke([&] { return api.GetDeviceConfig(slot, kQueryGeneral, nullptr, general.get()); }) != 1) return fallback;
+  const std::string title(general->device_title, strnlen(general->device_title, sizeof general->device_title));
+  return title.empty() ? fallback : title;
+}
+
+bool LogDownload(DatabaseSession& database, const std::string& device_name, const DeviceLogin& login,
+                 const FoundRecording& recording, const std::string& first_piece) {
+  KeepbookDownloadLog row{};
+  row.log_time = LocalNow();
+  row.start_time = recording.start;
+  CopyField(row.address, login.address, "the address");
+  CopyField(row.host_name, device_name.substr(0, sizeof row.host_name - 1), "the device name");
+  CopyField(row.file_path, first_piece, "the downloaded file's path");
+  return database.api().DBAddRecord(KEEPBOOK_DOWNLOAD_LOG, &row) == 1;
 }
 
 DownloadSession::DownloadSession(MessageLoop& loop, PlaybackSession& playback)

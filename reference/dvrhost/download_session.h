@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/dvrhost/database_session.h"
 #include "reference/dvrhost/live_session.h"
 #include "reference/dvrhost/login_options.h"
 #include "reference/dvrhost/message_loop.h"
@@ -47,6 +48,16 @@ struct RecordingWanted {
 // a query fails.
 std::optional<FoundRecording> FindRecording(MessageLoop& loop, const StreamdeskApi& api, int slot,
                                             const DeviceLogin& login, const RecordingWanted& wanted = {});
+
+// The device's title, as the download log names a device; fallback when
+// it cannot be read or is empty.
+std::string DeviceTitle(MessageLoop& loop, const StreamdeskApi& api, int slot, const std::string& fallback);
+
+// The download's row in the download log, as a viewer writes it: when, from
+// which device, the recording's start and the first piece's path. Whether
+// the library took it.
+bool LogDownload(DatabaseSession& database, const std::string& device_name, const DeviceLogin& login,
+                 const FoundRecording& recording, const std::string& first_piece);
 
 struct DownloadOutcome {
   int start_result = 0;           // PlaybackDLStart's result

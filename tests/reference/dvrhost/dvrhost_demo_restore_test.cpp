@@ -26,6 +26,11 @@ TEST_F(DvrhostDemoRestore, ExternalDevicesAreLeftAsTheyWere) {
   EXPECT_EQ(run.exit_status, 0) << summary.dump(2);
   EXPECT_EQ(summary["left_on_devices"], nlohmann::json::array()) << summary["left_on_devices"];
   EXPECT_EQ(summary["restored"].size(), 5u) << summary["restored"];
+  // The download step wrote its row into the download log, as a viewer does.
+  ASSERT_EQ(summary["logs"]["downloadlog"].size(), 1u) << summary["logs"].dump();
+  // The device's title at the time: the demo's own, set back later.
+  EXPECT_EQ(summary["logs"]["downloadlog"][0]["HostName"], "DemoShop");
+  EXPECT_EQ(summary["logs"]["downloadlog"][0]["IP"], "127.0.0.1");
 
   for (const char* key : kKeys) EXPECT_EQ(recorder_.Value(key).value_or("(none)"), recorder_before[key]) << key;
   EXPECT_EQ(camera_.Value("Camera.Preset.Count").value_or("(none)"), presets_before) << "the demo's preset stayed";
