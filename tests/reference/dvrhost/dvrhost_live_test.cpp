@@ -15,12 +15,14 @@ namespace fs = std::filesystem;
 class DvrhostLive : public DvrhostFixture {};
 
 TEST_F(DvrhostLive, RelativePathsAreTakenFromTheStartingFolder) {
-  const DvrhostRun live = Dvrhost("live " + At(recorder_) + " --seconds 1 --snapshot rec.png");
+  // The address and port apart, as every version of dvrhost takes them.
+  const std::string at = "--address 127.0.0.1 --port " + std::to_string(recorder_.port());
+  const DvrhostRun live = Dvrhost("live " + at + " --seconds 1 --snapshot rec.png");
   ASSERT_EQ(live.exit_status, 0) << live.errors;
   EXPECT_TRUE(fs::is_regular_file(Work("rec.png"))) << live.out;
   EXPECT_FALSE(fs::exists(folder_.File("home/.local/share/dvrhost/rec.png")));
 
-  const DvrhostRun record = Dvrhost("--json record " + At(recorder_) + " --seconds 1 --folder rec1");
+  const DvrhostRun record = Dvrhost("--json record " + at + " --seconds 1 --folder rec1");
   ASSERT_EQ(record.exit_status, 0) << record.errors;
   const nlohmann::json files = record.Json()["files"];
   ASSERT_FALSE(files.empty()) << record.out;
