@@ -31,6 +31,15 @@ const CLI::Validator kAbsolutePath(
     },
     "PATH");
 
+// A file to be written: its folder must be there already.
+const CLI::Validator kInExistingFolder(
+    [](const std::string& path) {
+      std::error_code error;
+      const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+      return std::filesystem::is_directory(folder, error) ? std::string() : "no folder " + folder.string();
+    },
+    "FILE");
+
 enum class ByName { kAllowed, kNo };
 
 // --address, --port, --user, --password on command, or (by_name allowed)
@@ -91,7 +100,8 @@ void AddLiveCommand(CLI::App& app, CommandContext& context) {
   AddLoginOptions(*command, options->login);
   command->add_option("--seconds", options->seconds, "Seconds to watch (0: until Ctrl-C)")->check(CLI::Range(0, 86400))->capture_default_str();
   command->add_option("--snapshot", options->snapshot, "Write a PNG of the next picture, with its overlay texts")
-      ->transform(kAbsolutePath);
+      ->transform(kAbsolutePath)
+      ->check(kInExistingFolder);
   command->callback([&context, options] { context.action = [&context, options] { return RunLive(context, *options); }; });
 }
 
@@ -168,7 +178,9 @@ void AddPlayCommand(CLI::App& app, CommandContext& context) {
       ->check(CLI::ExistingFile)
       ->transform(kAbsolutePath);
   command->add_option("--fast", options->fast, "Fast-forward steps (0..4)")->check(CLI::Range(0, 4))->capture_default_str();
-  command->add_option("--snapshot", options->snapshot, "Write a PNG of the first picture played")->transform(kAbsolutePath);
+  command->add_option("--snapshot", options->snapshot, "Write a PNG of the first picture played")
+      ->transform(kAbsolutePath)
+      ->check(kInExistingFolder);
   command->callback([&context, options] { context.action = [&context, options] { return RunPlay(context, *options); }; });
 }
 

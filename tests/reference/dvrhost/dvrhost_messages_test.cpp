@@ -44,6 +44,8 @@ TEST_F(DvrhostMessages, ExitCodesAndMessages) {
        "may not hold a blank"},
       {"record to a bad address", "record --address 'a b' --folder made-by-record", kExitBadArguments, "blank"},
       {"download from a bad address", "download --address 'a b' --folder made-by-download", kExitBadArguments, "blank"},
+      {"snapshot into no folder", "live --address " + recorder + " --snapshot no-folder/x.png", kExitBadArguments,
+       "no folder"},
       {"demo with a recorder alone", "demo --recorder " + recorder + " --work-folder made-by-demo", kExitBadArguments,
        "--recorder requires --camera"},
       {"demo with a bad camera", "demo --recorder " + recorder + " --camera 127.0.0.1:x --work-folder made-by-demo",
