@@ -3,6 +3,8 @@
 // compile in each file (it builds its validators in every one).
 #include "reference/dvrhost/command_line.h"
 
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 
 #include "reference/dvrhost/commands.h"
 #include "reference/dvrhost/database_tables.h"
+#include "reference/dvrhost/device_address.h"
 #include "reference/dvrhost/exit_codes.h"
 #include "reference/dvrhost/login_options.h"
 
@@ -18,13 +21,51 @@ namespace dvr::host {
 
 namespace {
 
-// --address (required), --port, --user, --password on command.
-void AddLoginOptions(CLI::App& command, DeviceLogin& login) {
-  command.add_option("--address", login.address, "Device host name or IP address")->required();
-  command.add_option("--port", login.port, "Device HTTP port")->capture_default_str();
-  command.add_option("--user", login.user, "Device user name")->capture_default_str();
-  command.add_option("--password", login.password,
-                     std::string("Device password (default: the setting ") + kPasswordSetting + ", else the factory one)");
+// A path argument made absolute against the folder the command was started
+// in, before anything runs ("-", standard input, stays as it is).
+const CLI::Validator kAbsolutePath(
+    [](std::string& path) {
+      std::error_code error;
+      if (!path.empty() && path != "-") path = std::filesystem::absolute(path, error).string();
+      return error ? "cannot make " + path + " absolute: " + error.message() : std::string();
+    },
+    "PATH");
+
+// A file to be written: its folder must be there already.
+const CLI::Validator kInExistingFolder(
+    [](const std::string& path) {
+      std::error_code error;
+      const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+      return std::filesystem::is_directory(folder, error) ? std::string() : "no folder " + folder.string();
+    },
+    "FILE");
+
+enum class ByName { kAllowed, kNo };
+
+// --address, --port, --user, --password on command, or (by_name allowed)
+// --device NAME instead of all four. The address may carry its port
+// ("127.0.0.1:8080") unless --port gives it too.
+void AddLoginOptions(CLI::App& command, DeviceLogin& login, ByName by_name = ByName::kAllowed) {
+  CLI::Option* address =
+      command.add_option("--address", login.address, "Device host name or IP address, optionally with :PORT");
+  CLI::Option* port = command.add_option("--port", login.port, "Device HTTP port")->capture_default_str();
+  CLI::Option* user = command.add_option("--user", login.user, "Device user name")->capture_default_str();
+  CLI::Option* password = command.add_option(
+      "--password", login.password,
+      std::string("Device password (default: the setting ") + kPasswordSetting + ", else the factory one)");
+  if (by_name == ByName::kAllowed) {
+    command.add_option("--device", login.device, "A device of the address book by name, instead of the four above")
+        ->excludes(address)
+        ->excludes(port)
+        ->excludes(user)
+        ->excludes(password);
+  }
+  command.parse_complete_callback([&login, port] {
+    if (!login.device.empty()) return;
+    if (login.address.empty()) throw CLI::RequiredError("--address (or --device NAME)");
+    const std::string problem = SplitAddress(login, port->count() > 0);
+    if (!problem.empty()) throw CLI::ValidationError("--address", problem);
+  });
 }
 
 void AddDemoCommand(CLI::App& app, CommandContext& context) {
@@ -33,12 +74,24 @@ void AddDemoCommand(CLI::App& app, CommandContext& context) {
               "configuration, PTZ, recording, playback, relogin, snapshots and the database's logs");
   auto options = std::make_shared<DemoOptions>();
   command->add_option("--seconds", options->seconds, "Seconds of live view")->check(CLI::Range(1, 3600))->capture_default_str();
-  command->add_option("--recorder", options->recorder, "A real recorder as address:port (with --camera)");
-  command->add_option("--camera", options->camera, "A real PTZ camera as address:port (with --recorder)");
-  command->add_option("--snapshots", options->snapshot_folder, "Folder for the PNG snapshots (default: <work folder>/snapshots)");
+  CLI::Option* recorder = command->add_option("--recorder", options->recorder, "A real recorder as address:port (with --camera)");
+  CLI::Option* camera = command->add_option("--camera", options->camera, "A real PTZ camera as address:port (with --recorder)");
+  recorder->needs(camera);
+  camera->needs(recorder);
+  command->parse_complete_callback([options] {
+    for (const auto& [name, text] : {std::pair{"--recorder", options->recorder}, std::pair{"--camera", options->camera}}) {
+      DeviceLogin login;
+      login.address = text;
+      const std::string problem = text.empty() ? std::string() : SplitAddress(login, false);
+      if (!problem.empty()) throw CLI::ValidationError(name, problem);
+    }
+  });
+  command->add_option("--snapshots", options->snapshot_folder, "Folder for the PNG snapshots (default: <work folder>/snapshots)")
+      ->transform(kAbsolutePath);
   command->add_option("--work-folder", options->work_folder, "Folder for the run's database copy, recordings and settings "
                                                               "(default: a new folder under $TMPDIR, removed when "
-                                                              "every step passed)");
+                                                              "every step passed)")
+      ->transform(kAbsolutePath);
   command->add_flag("--keep", options->keep, "Keep the new work folder when every step passed");
   command->callback([&context, options] { context.action = [&context, options] { return RunDemo(context, *options); }; });
 }
@@ -47,14 +100,17 @@ void AddLiveCommand(CLI::App& app, CommandContext& context) {
   CLI::App* command = app.add_subcommand("live", "Watch a device: a status line a second, and a PNG snapshot");
   auto options = std::make_shared<LiveOptions>();
   AddLoginOptions(*command, options->login);
-  command->add_option("--seconds", options->seconds, "Seconds to watch")->check(CLI::Range(0, 86400))->capture_default_str();
-  command->add_option("--snapshot", options->snapshot, "Write a PNG of the next picture, with its overlay texts");
+  command->add_option("--seconds", options->seconds, "Seconds to watch (0: until Ctrl-C)")->check(CLI::Range(0, 86400))->capture_default_str();
+  command->add_option("--snapshot", options->snapshot, "Write a PNG of the next picture, with its overlay texts")
+      ->transform(kAbsolutePath)
+      ->check(kInExistingFolder);
   command->callback([&context, options] { context.action = [&context, options] { return RunLive(context, *options); }; });
 }
 
 void AddInputOptions(CLI::App& command, ConfigOptions& options, const std::string& what) {
   command.add_option("json", options.json, "JSON: " + what);
-  command.add_option("--file", options.file, "A file holding the JSON instead; - for standard input");
+  command.add_option("--file", options.file, "A file holding the JSON instead; - for standard input")
+      ->transform(kAbsolutePath);
 }
 
 void AddConfigCommand(CLI::App& app, CommandContext& context) {
@@ -85,16 +141,24 @@ void AddConfigCommand(CLI::App& app, CommandContext& context) {
 }
 
 void AddPtzCommand(CLI::App& app, CommandContext& context) {
-  CLI::App* command = app.add_subcommand("ptz", "Move a PTZ camera, store a preset, send a serial PTZ command; "
-                                                "prints where it points and its presets");
+  CLI::App* command = app.add_subcommand("ptz", "Move a PTZ camera (by location, by direction, to a preset), store a "
+                                                "preset, send a serial PTZ command; prints where it points and its presets");
   auto options = std::make_shared<PtzOptions>();
   AddLoginOptions(*command, options->login);
   command->add_option("--move-to", options->move_to, "Pan, tilt, zoom and focus in the camera's units")->expected(4);
+  command->add_option("--pan", options->pan, "Pan this way for --for seconds, then stop")->check(CLI::IsMember({"left", "right"}));
+  command->add_option("--tilt", options->tilt, "Tilt this way for --for seconds, then stop")->check(CLI::IsMember({"up", "down"}));
+  command->add_option("--zoom", options->zoom, "Zoom this way for --for seconds, then stop")->check(CLI::IsMember({"in", "out"}));
+  command->add_option("--for", options->seconds, "Seconds a move by direction lasts")
+      ->check(CLI::Range(0.1, 3600.0))->capture_default_str();
+  command->add_flag("--stop", options->stop, "Stop the head");
+  command->add_option("--preset", options->preset, "Go to the preset of this name");
   command->add_option("--add-preset", options->add_preset, "Store the current position under this name");
   command->add_option("--serial", options->serial, "A serial PTZ command: its index in the protocol's template table")
       ->check(CLI::Range(0, 255));
-  command->add_option("--speed", options->speed, "The serial command's speed")->check(CLI::Range(0, 255))->capture_default_str();
-  command->add_option("--channel", options->channel, "0 the camera's own port, 1..16 a recorder channel")
+  command->add_option("--speed", options->speed, "The speed of a move by direction or a serial command")
+      ->check(CLI::Range(0, 255))->capture_default_str();
+  command->add_option("--channel", options->channel, "0 the device's own port, 1..16 a recorder channel's camera")
       ->check(CLI::Range(0, 16))->capture_default_str();
   command->callback([&context, options] { context.action = [&context, options] { return RunPtz(context, *options); }; });
 }
@@ -104,16 +168,21 @@ void AddRecordCommand(CLI::App& app, CommandContext& context) {
   auto options = std::make_shared<RecordOptions>();
   AddLoginOptions(*command, options->login);
   command->add_option("--seconds", options->seconds, "Seconds to record")->check(CLI::Range(1, 86400))->capture_default_str();
-  command->add_option("--folder", options->folder, "Folder for the recordings")->required();
+  command->add_option("--folder", options->folder, "Folder for the recordings")->required()->transform(kAbsolutePath);
   command->callback([&context, options] { context.action = [&context, options] { return RunRecord(context, *options); }; });
 }
 
 void AddPlayCommand(CLI::App& app, CommandContext& context) {
-  CLI::App* command = app.add_subcommand("play", "Play recordings (.kmx) to their end, in list order");
+  CLI::App* command = app.add_subcommand("play", "Play recordings (.kmx) and downloaded groups (.grp, as their pieces) to their end, in list order");
   auto options = std::make_shared<PlayOptions>();
-  command->add_option("files", options->files, "The recordings")->required()->check(CLI::ExistingFile);
+  command->add_option("files", options->files, "The recordings")
+      ->required()
+      ->check(CLI::ExistingFile)
+      ->transform(kAbsolutePath);
   command->add_option("--fast", options->fast, "Fast-forward steps (0..4)")->check(CLI::Range(0, 4))->capture_default_str();
-  command->add_option("--snapshot", options->snapshot, "Write a PNG of the first picture played");
+  command->add_option("--snapshot", options->snapshot, "Write a PNG of the first picture played")
+      ->transform(kAbsolutePath)
+      ->check(kInExistingFolder);
   command->callback([&context, options] { context.action = [&context, options] { return RunPlay(context, *options); }; });
 }
 
@@ -121,10 +190,19 @@ void AddDownloadCommand(CLI::App& app, CommandContext& context) {
   CLI::App* command = app.add_subcommand("download", "Download a recording of a recorder into a folder (.grp, .kmx, .idx)");
   auto options = std::make_shared<DownloadOptions>();
   AddLoginOptions(*command, options->login);
-  command->add_option("--folder", options->folder, "Folder for the downloaded pieces (no blank in its path)")->required();
-  command->add_option("--disk", options->disk, "Disk of the recording (with --number)")->capture_default_str();
-  command->add_option("--number", options->number, "The recording's number in the disk's search list "
-                                                   "(default: the first recording listed)");
+  command->add_option("--folder", options->folder, "Folder for the downloaded pieces (no blank in its path)")
+      ->required()
+      ->transform(kAbsolutePath)
+      ->check(CLI::Validator(
+          [](const std::string& path) {
+            return path.find(' ') == std::string::npos ? std::string() : "the folder's path may not hold a blank";
+          },
+          "PATH"));
+  command->add_option("--disk", options->disk, "Only this disk (default: every disk, in the device's order)")
+      ->check(CLI::Range(1, 255));
+  command->add_option("--number", options->number, "The recording's number in the search list, on whichever disk "
+                                                   "holds it (default: the first recording listed)")
+      ->check(CLI::Range(1, 1 << 30));
   command->callback([&context, options] { context.action = [&context, options] { return RunDownload(context, *options); }; });
 }
 
@@ -157,14 +235,33 @@ void AddLogCommand(CLI::App& app, CommandContext& context) {
 }
 
 void AddDevicesCommand(CLI::App& app, CommandContext& context) {
-  CLI::App* command = app.add_subcommand("devices", "Show the address book, or add a device to it");
+  CLI::App* command = app.add_subcommand("devices", "Show the address book; add, remove and edit its devices");
   command->callback([&context] {
     if (!context.action) context.action = [&context] { return ListDevices(context); };
   });
   CLI::App* add = command->add_subcommand("add", "Add a device to the address book (its password is stored encrypted)");
   auto login = std::make_shared<DeviceLogin>();
-  AddLoginOptions(*add, *login);
-  add->callback([&context, login] { context.action = [&context, login] { return AddDevice(context, *login); }; });
+  auto name = std::make_shared<std::string>();
+  add->add_option("--name", *name, "The device's name for --device (default: ADDRESS:PORT)");
+  AddLoginOptions(*add, *login, ByName::kNo);
+  add->callback([&context, login, name] {
+    context.action = [&context, login, name] { return AddDevice(context, *name, *login); };
+  });
+
+  CLI::App* remove = command->add_subcommand("remove", "Remove a device from the address book");
+  auto removed = std::make_shared<std::string>();
+  remove->add_option("name", *removed, "The device's name")->required();
+  remove->callback([&context, removed] { context.action = [&context, removed] { return RemoveDevice(context, *removed); }; });
+
+  CLI::App* edit = command->add_subcommand("edit", "Change a device of the address book: what is given changes");
+  auto change = std::make_shared<DeviceEdit>();
+  edit->add_option("name", change->name, "The device's name")->required();
+  edit->add_option("--name", change->new_name, "Its new name");
+  edit->add_option("--address", change->address, "Its host name or IP address, optionally with :PORT");
+  edit->add_option("--port", change->port, "Its HTTP port");
+  edit->add_option("--user", change->user, "Its user name");
+  edit->add_option("--password", change->password, "Its password");
+  edit->callback([&context, change] { context.action = [&context, change] { return EditDevice(context, *change); }; });
 }
 
 }  // namespace
@@ -172,12 +269,18 @@ void AddDevicesCommand(CLI::App& app, CommandContext& context) {
 std::optional<int> ParseCommandLine(int argc, char** argv, CommandContext& context) {
   CLI::App app("dvrhost: the sample host of the DVR viewer back end", "dvrhost");
   app.footer(kExitCodeHelp);
-  app.require_subcommand(1);
+  app.require_subcommand(0, 1);
+  // A first word that names no command lands here, to be named in the message.
+  std::string unknown_command;
+  app.add_option("command", unknown_command)->group("");
   app.add_option("--lib-dir", context.library_folder,
                  "Folder of libStreamdesk.so, libRewindle.so, libKeepbook.so, libCapturist.so and the engines "
-                 "(default: the setting DVRHOST_LIB_DIR, else beside dvrhost, else ../lib/<multiarch>)");
+                 "(default: the setting DVRHOST_LIB_DIR, else beside dvrhost, else ../lib/<multiarch>)")
+      ->transform(kAbsolutePath);
   app.add_option("--database", context.database,
-                 "The database file (default: ~/.local/share/dvrhost/DvrData.mdb, made from the shipped one)");
+                 "The database file (default: ~/.local/share/dvrhost/DvrData.mdb, made from the shipped one)")
+      ->transform(kAbsolutePath);
+  app.set_version_flag("--version", std::string("dvrhost ") + DVRHOST_VERSION);
   app.add_flag("--json", context.json, "Machine-readable JSON on standard output");
   AddDemoCommand(app, context);
   AddLiveCommand(app, context);
@@ -195,6 +298,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandContext& conte
   } catch (const CLI::ParseError& error) {
     const int code = app.exit(error);
     return code == 0 ? 0 : static_cast<int>(ExitCode::kBadArguments);
+  }
+  if (!unknown_command.empty() || !context.action) {
+    std::cerr << (unknown_command.empty() ? std::string("dvrhost: name a command")
+                                          : "dvrhost: no command named " + unknown_command)
+              << " (dvrhost --help lists them)\n";
+    return static_cast<int>(ExitCode::kBadArguments);
   }
   return std::nullopt;
 }

@@ -3,6 +3,8 @@
 // command's file does the work.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,13 +55,19 @@ struct PtzOptions {
   DeviceLogin login;
   std::vector<int> move_to;  // pan tilt zoom focus
   std::string add_preset;
+  std::string preset;        // go to the preset of this name
+  std::string pan;           // "left", "right" or empty
+  std::string tilt;          // "up", "down" or empty
+  std::string zoom;          // "in", "out" or empty
+  double seconds = 1;        // how long a move by direction lasts
+  bool stop = false;
   int serial = -1;
   int speed = 32;
   int channel = 0;
 };
 ExitCode RunPtz(const CommandContext& context, const PtzOptions& options);
 
-// dvrhost record and play (recording_commands.cpp).
+// dvrhost record (recording_commands.cpp) and play (play_command.cpp).
 struct RecordOptions {
   DeviceLogin login;
   int seconds = 10;
@@ -77,8 +85,8 @@ ExitCode RunPlay(const CommandContext& context, const PlayOptions& options);
 struct DownloadOptions {
   DeviceLogin login;
   std::string folder;
-  int disk = 0;    // with number: this recording instead of the first listed
-  int number = 0;
+  int disk = 0;    // 0: every disk
+  int number = 0;  // 0: the first recording listed
 };
 ExitCode RunDownload(const CommandContext& context, const DownloadOptions& options);
 
@@ -94,8 +102,18 @@ ExitCode RunExport(const CommandContext& context, const ExportOptions& options);
 // dvrhost log (log_command.cpp): the tables named, the log when none is.
 ExitCode ShowTables(const CommandContext& context, const std::vector<std::string>& tables);
 
-// dvrhost devices and devices add (devices_command.cpp).
+// dvrhost devices [add|remove|edit] (devices_command.cpp).
+struct DeviceEdit {
+  std::string name;  // the entry's name
+  std::optional<std::string> new_name;
+  std::optional<std::string> address;  // may carry ":PORT"
+  std::optional<uint16_t> port;
+  std::optional<std::string> user;
+  std::optional<std::string> password;
+};
 ExitCode ListDevices(const CommandContext& context);
-ExitCode AddDevice(const CommandContext& context, const DeviceLogin& login);
+ExitCode AddDevice(const CommandContext& context, const std::string& name, const DeviceLogin& login);
+ExitCode RemoveDevice(const CommandContext& context, const std::string& name);
+ExitCode EditDevice(const CommandContext& context, const DeviceEdit& edit);
 
 }  // namespace dvr::host

@@ -93,12 +93,6 @@ nlohmann::json LoginTarget(const DeviceLogin& login) {
           {"port_text", std::to_string(login.port)}};
 }
 
-int Get(SingleDevice& device, int number, void* target, void* record) {
-  const StreamdeskApi& api = device.live().api();
-  const int slot = device.monitor().slot();
-  return device.loop().Invoke([&] { return api.GetDeviceConfig(slot, number, target, record); });
-}
-
 // The shortcut options as change-configuration input.
 nlohmann::json ShortcutInput(const ConfigOptions& options) {
   int categories = 0;
@@ -164,20 +158,27 @@ ExitCode RunConfigGet(const CommandContext& context, const ConfigOptions& option
     throw HostError(ExitCode::kBadArguments, std::string("query ") + query->name + " takes no JSON");
   }
   RecordBuffer target(target_layout == nullptr ? 0 : target_layout->size);
-  if (target_layout != nullptr) {
-    if (query->target == QueryTarget::kRemoteDevice) RecordFromJson(*target_layout, LoginTarget(options.login), target.data());
+  const auto fill_target = [&](const DeviceLogin& login) {
+    if (target_layout == nullptr) return;
+    if (query->target == QueryTarget::kRemoteDevice) RecordFromJson(*target_layout, LoginTarget(login), target.data());
     Apply(*target_layout, query->target_defaults, input, target.data());
-  }
-
+  };
+  // The JSON is checked before any device is contacted; a login from the
+  // address book fills the target again once it is known.
+  fill_target(options.login);
   SingleDevice device(context, options.login);
+  if (!options.login.device.empty()) fill_target(device.login());
   RecordBuffer record(query->record->size);
-  const int answered = Get(device, query->number, target_layout == nullptr ? nullptr : target.data(), record.data());
+  std::string refusal;
+  try {
+    device.Get(query->number, target_layout == nullptr ? nullptr : target.data(), record.data(),
+               "query " + std::to_string(query->number) + " (" + query->name + ")");
+  } catch (const HostError& error) {
+    refusal = error.what();
+  }
   const nlohmann::json out = RecordToJson(*query->record, record.data());
   ReleaseRecord(*query->record, record.data());
-  if (answered != 1) {
-    throw HostError(ExitCode::kFailure,
-                    "the device did not answer query " + std::to_string(query->number) + " (" + query->name + ")");
-  }
+  if (!refusal.empty()) throw HostError(ExitCode::kFailure, refusal);
   std::cout << JsonText(out) << '\n';
   return ExitCode::kOk;
 }
@@ -211,23 +212,16 @@ ExitCode RunConfigSet(const CommandContext& context, ConfigOptions options) {
 
   SingleDevice device(context, options.login);
   RecordBuffer record(command->record == nullptr ? 0 : command->record->size);
-  if (command->read_first != 0 && Get(device, command->read_first, nullptr, record.data()) != 1) {
-    throw HostError(ExitCode::kFailure, "the device did not answer query " + std::to_string(command->read_first) +
-                                            ", read before " + command->name);
+  if (command->read_first != 0) {
+    device.Get(command->read_first, nullptr, record.data(),
+               "query " + std::to_string(command->read_first) + ", read before " + command->name);
   }
   nlohmann::json out{{"command", command->name}, {"type", command->number}};
   if (command->record != nullptr) {
     Apply(*command->record, command->defaults, input, record.data());
     out["sent"] = RecordToJson(*command->record, record.data());
   }
-  const StreamdeskApi& api = device.live().api();
-  const int slot = device.monitor().slot();
-  void* sent = command->record == nullptr ? nullptr : record.data();
-  if (device.loop().Invoke([&] { return api.SetDeviceConfig(slot, command->number, sent); }) != 1) {
-    throw HostError(ExitCode::kFailure, std::string("the device refused ") + command->name +
-                                            ", or the library did not send it (texts holding '&', '#' or a "
-                                            "control character are refused)");
-  }
+  device.Set(command->number, command->record == nullptr ? nullptr : record.data(), command->name);
   std::cout << JsonText(out) << '\n';
   return ExitCode::kOk;
 }

@@ -85,9 +85,9 @@ bool ConnectionMonitor::WaitForPictures(int64_t count, std::chrono::milliseconds
 std::string ConnectionMonitor::StatusLine() {
   const double rate = PictureRate();
   const OverlayTexts texts = LastTexts();
-  char line[512];
+  char line[1024];
   std::snprintf(line, sizeof line, "%-6s %-21s %5.1f pic/s  %-24s %-10s sound %-3s %-6s breaks %d relogins %d",
-                Name().c_str(), device_.c_str(), rate, texts.overlay_1.c_str(), texts.overlay_2.c_str(),
+                Name().c_str(), device_.c_str(), rate, OneLine(texts.overlay_1).c_str(), OneLine(texts.overlay_2).c_str(),
                 sound_.load() ? "on" : "off", broken() ? "broken" : "live", breaks(), relogins());
   return line;
 }

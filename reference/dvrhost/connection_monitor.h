@@ -28,7 +28,8 @@ class ConnectionMonitor {
 
   void OnBreak();
   void OnRelogin();
-  void SetSound(bool delivered) { sound_ = delivered; }
+  // Whether the connection's sound is heard: the device sends it and a sound device plays it.
+  void SetSound(bool heard) { sound_ = heard; }
 
   int slot() const { return slot_; }
   const std::string& device() const { return device_; }

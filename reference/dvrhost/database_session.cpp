@@ -1,5 +1,6 @@
 #include "reference/dvrhost/database_session.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,12 +22,28 @@ constexpr std::size_t kTextCapacity = 4096;
 constexpr const char kOpenCheck[] = "SELECT version FROM dbversion";
 constexpr const char kShippedName[] = "DvrData.mdb";
 
-// Keepbook reads the file by the name it is given, from the process's folder.
-void EnterFolder(const fs::path& folder) {
-  if (chdir(folder.c_str()) != 0) {
-    throw HostError(ExitCode::kDatabaseNotOpen, "cannot enter the database folder " + folder.string());
+// Keepbook's start-up compaction writes its scratch file into the process's
+// folder: the process stands in the database's folder for that call only and
+// is back where it started when this object goes, so that paths given
+// relative to where the command was started keep their meaning.
+class InFolder {
+ public:
+  explicit InFolder(const fs::path& folder) : started_in_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (started_in_ < 0 || chdir(folder.c_str()) != 0) {
+      if (started_in_ >= 0) close(started_in_);
+      throw HostError(ExitCode::kDatabaseNotOpen, "cannot enter the database folder " + folder.string());
+    }
   }
-}
+  ~InFolder() {
+    if (fchdir(started_in_) != 0) std::perror("dvrhost: cannot return to the folder it started in");
+    close(started_in_);
+  }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  const int started_in_;
+};
 
 nlohmann::json ReadCell(const KeepbookApi& api, const DatabaseColumn& column) {
   switch (column.kind) {
@@ -67,8 +84,10 @@ DatabaseSession::DatabaseSession(const std::string& library_folder, const std::s
     throw HostError(ExitCode::kDatabaseNotOpen, "no database at " + database);
   }
   path_ = file.string();
-  EnterFolder(file.parent_path());
-  keepbook_.api.DBDllInitial((file.parent_path().string() + "/").c_str(), file.filename().c_str());
+  {
+    const InFolder in_folder(file.parent_path());
+    keepbook_.api.DBDllInitial("", path_.c_str());
+  }
   const int opened = keepbook_.api.DBOpenTable(kOpenCheck);
   keepbook_.api.DBCloseTable();
   if (opened < 0) {

@@ -16,8 +16,7 @@ class DatabaseSession {
  public:
   // Opens database (a path) with the password setting; throws HostError
   // (database not open) when the file is missing or does not open. The
-  // process then runs in the database's folder, where the library keeps its
-  // scratch file.
+  // library's scratch file goes beside the database.
   DatabaseSession(const std::string& library_folder, const std::string& database);
   ~DatabaseSession();
   DatabaseSession(const DatabaseSession&) = delete;

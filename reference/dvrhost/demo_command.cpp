@@ -18,22 +18,29 @@ constexpr int kSnapshotLiveSeconds = 2;
 }  // namespace
 
 void DemoRun::Run() {
-  PrepareFolders();
-  StartDevices();
-  OpenDatabase();
-  LogIn();
-  WatchLive(options_.seconds, "live");
-  TakeSnapshots("");
-  ReadAndChangeConfiguration();
-  MovePtzCamera();
-  SendSerialPtzCommand();
-  Record();
-  PlayBack();
-  Download();
-  DropAndRestore();
-  WatchLive(kSnapshotLiveSeconds, "live after relogin");
-  TakeSnapshots("-after-relogin");
-  ShowLogs();
+  try {
+    PrepareFolders();
+    StartDevices();
+    OpenDatabase();
+    LogIn();
+    WatchLive(options_.seconds, "live");
+    TakeSnapshots("");
+    ReadAndChangeConfiguration();
+    MovePtzCamera();
+    SendSerialPtzCommand();
+    Record();
+    PlayBack();
+    Download();
+    DropAndRestore();
+    WatchLive(kSnapshotLiveSeconds, "live after relogin");
+    TakeSnapshots("-after-relogin");
+    ShowLogs();
+  } catch (...) {
+    // A step that ends the run still leaves the devices as they were.
+    Restore();
+    throw;
+  }
+  Restore();
 }
 
 nlohmann::json DemoRun::Summary() const {
@@ -41,7 +48,9 @@ nlohmann::json DemoRun::Summary() const {
                         {"steps", summary_.steps()},
                         {"snapshots", snapshots_},
                         {"recordings", recordings_},
-                        {"logs", logs_}};
+                        {"logs", logs_},
+                        {"restored", restored_},
+                        {"left_on_devices", left_}};
 }
 
 ExitCode RunDemo(const CommandContext& context, const DemoOptions& options) {
@@ -71,6 +80,12 @@ ExitCode RunDemo(const CommandContext& context, const DemoOptions& options) {
     }
     std::cout << "demo " << summary["result"].get<std::string>() << (snapshots.empty() ? "\n" : "; snapshots:\n");
     for (const std::string& path : snapshots) std::cout << "  " << path << '\n';
+    for (const auto& [key, heading] : {std::pair{"restored", "restored on the devices:"},
+                                       std::pair{"left_on_devices", "left on the devices (could not be undone):"}}) {
+      if (summary[key].empty()) continue;
+      std::cout << heading << '\n';
+      for (const nlohmann::json& what : summary[key]) std::cout << "  " << what.get<std::string>() << '\n';
+    }
   }
   return passed ? ExitCode::kOk : ExitCode::kFailure;
 }

@@ -77,7 +77,19 @@ void DemoRun::ReadAndChangeConfiguration() {
     change.apply(*command, old_timer);
     if (loop_.Invoke([&] { return api.SetDeviceConfig(slot, kCommandChangeConfiguration, command.get()); }) != 1) {
       refused.push_back(change.name);
+      continue;
     }
+    // The undo selects the same item and sends it as it was read before the changes.
+    auto undo = std::make_shared<DeviceConfig>(*config);
+    undo->masks = DeviceConfigMasks{};
+    change.apply(*undo, old_timer);
+    std::memcpy(undo->general.device_title, config->general.device_title, sizeof undo->general.device_title);
+    std::memcpy(undo->dvr.camera_channels[0].title, config->dvr.camera_channels[0].title,
+                sizeof undo->dvr.camera_channels[0].title);
+    undo->dvr.record_timer_enabled = config->dvr.record_timer_enabled;
+    ToRestore(std::string("the recorder's ") + change.name, [this, slot, undo] {
+      return loop_.Invoke([&] { return live_->api().SetDeviceConfig(slot, kCommandChangeConfiguration, undo.get()); }) == 1;
+    });
   }
   auto again = std::make_unique<DeviceConfig>();
   if (loop_.Invoke([&] { return api.GetDeviceConfig(slot, kQueryWholeConfiguration, nullptr, again.get()); }) != 1) {
@@ -125,9 +137,23 @@ void DemoRun::MovePtzCamera() {
            api.GetDeviceConfig(slot, kQueryPresetList, nullptr, presets.get()) == 1;
   });
   if (!sent) return summary_.Failed("ptz", "the camera refused a location, preset or query request");
+  ToRestore("the camera's position", [this, slot, start] {
+    PtzLocation back = start;
+    return loop_.Invoke([&] { return live_->api().SetDeviceConfig(slot, kCommandMoveTo, &back); }) == 1;
+  });
   bool preset_listed = false;
+  int preset_number = 0;
   for (const PresetEntry& entry : presets->entries) {
-    preset_listed = preset_listed || std::strncmp(entry.name, kPresetName, sizeof entry.name) == 0;
+    if (preset_listed || std::strncmp(entry.name, kPresetName, sizeof entry.name) != 0) continue;
+    preset_listed = true;
+    preset_number = entry.number;
+  }
+  if (preset_listed) {
+    ToRestore(std::string("the camera's preset ") + kPresetName, [this, slot, preset_number] {
+      PresetEntry added{};
+      added.number = preset_number;
+      return loop_.Invoke([&] { return live_->api().SetDeviceConfig(slot, kCommandDeletePreset, &added); }) == 1;
+    });
   }
   nlohmann::json details{{"start", LocationJson(start)},
                          {"moved_to", LocationJson(moved)},

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "reference/dvrhost/demo_run.h"
+#include "reference/dvrhost/device_address.h"
 #include "reference/dvrhost/exit_codes.h"
 
 namespace dvr::host {
@@ -23,20 +24,12 @@ constexpr int kFrameRate = 25;
 // in pieces of the simulator's length: what the download step fetches.
 constexpr int kRecorderRecordedSeconds = 4;
 
-// "address:port" into the login; throws HostError (bad arguments).
+// "address:port" into the login (the command line has checked it).
 DeviceLogin ParseDevice(const std::string& text) {
-  const std::size_t colon = text.rfind(':');
   DeviceLogin login;
-  login.address = text.substr(0, colon);
-  if (colon != std::string::npos) {
-    try {
-      const int port = std::stoi(text.substr(colon + 1));
-      if (port < 1 || port > 65535) throw std::out_of_range("port");
-      login.port = static_cast<uint16_t>(port);
-    } catch (const std::exception&) {
-      throw HostError(ExitCode::kBadArguments, "not an address:port: " + text);
-    }
-  }
+  login.address = text;
+  const std::string problem = SplitAddress(login, false);
+  if (!problem.empty()) throw HostError(ExitCode::kBadArguments, problem);
   return login;
 }
 

@@ -180,6 +180,9 @@ void DemoRun::Download() {
     return summary_.Failed("download", "the percent did not rise to 100", details);
   }
   // The pieces play as recordings.
+  details["download_log"] = LogDownload(
+      *database_, DeviceTitle(loop_, live_->api(), recorder_->slot(), recorder_login_.address), recorder_login_,
+      *recording, destination);
   const int channel = playback.Open(outcome.pieces, std::nullopt);
   const bool played = channel != 0 && playback.WaitForPictures(1, kPictureWait);
   if (channel != 0) playback.Close(channel);
@@ -189,14 +192,15 @@ void DemoRun::Download() {
 }
 
 void DemoRun::ShowLogs() {
-  for (const char* name : {"log", "recordlog"}) logs_[name] = database_->ReadTable(*FindTable(name));
+  for (const char* name : {"log", "recordlog", "downloadlog"}) logs_[name] = database_->ReadTable(*FindTable(name));
   int logins = 0;
   for (const nlohmann::json& row : logs_["log"]) logins += row.value("Event", std::string()) == "Login" ? 1 : 0;
   for (const nlohmann::json& row : logs_["log"]) {
     std::cerr << "log " << CellText(row["LogTime"]) << "  " << CellText(row["Event"]) << "  " << CellText(row["IP"]) << '\n';
   }
   const nlohmann::json details{{"log_rows", logs_["log"].size()}, {"logins", logins},
-                               {"record_log_rows", logs_["recordlog"].size()}};
+                               {"record_log_rows", logs_["recordlog"].size()},
+                               {"download_log_rows", logs_["downloadlog"].size()}};
   if (logins == 0) return summary_.Failed("logs", "the event log holds no login", details);
   summary_.Done("logs", details);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,10 @@ class DemoRun {
   void PlayBack();
   void Download();
   void ShowLogs();
+  // demo_restore.cpp: on devices the demo did not start, every change the
+  // steps made is undone, newest first.
+  void Restore();
+  void ToRestore(std::string what, std::function<bool()> undo);
 
   ConnectionMonitor* recorder() const { return recorder_; }
   ConnectionMonitor* camera() const { return camera_; }
@@ -81,6 +86,14 @@ class DemoRun {
   ConnectionMonitor* recorder_ = nullptr;
   ConnectionMonitor* camera_ = nullptr;
   nlohmann::json logs_;
+
+  struct Undo {
+    std::string what;
+    std::function<bool()> undo;  // true when the device took it
+  };
+  std::vector<Undo> undos_;
+  nlohmann::json restored_ = nlohmann::json::array();
+  nlohmann::json left_ = nlohmann::json::array();
 };
 
 }  // namespace dvr::host

@@ -1,12 +1,14 @@
-// dvrhost devices: the address book, and adding a device to it.
+// dvrhost devices: the address book by name; adding, removing and editing
+// its devices.
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "keepbook.h"
+#include "reference/dvrhost/address_book.h"
 #include "reference/dvrhost/command_context.h"
 #include "reference/dvrhost/commands.h"
 #include "reference/dvrhost/database_session.h"
+#include "reference/dvrhost/device_address.h"
 #include "reference/dvrhost/login_options.h"
 #include "reference/dvrhost/text_table.h"
 
@@ -14,13 +16,33 @@ namespace dvr::host {
 
 namespace {
 
-const std::vector<std::string> kShownColumns = {"ID", "IpAddress", "Port", "UserName", "Password"};
+const std::vector<std::string> kShownColumns = {"ID", "Name", "IpAddress", "Port", "UserName", "Password"};
+
+void Report(const CommandContext& context, const char* done, const std::string& name, const DeviceLogin* login) {
+  if (context.json) {
+    nlohmann::json out{{done, name}};
+    if (login != nullptr) out.update({{"address", login->address}, {"port", login->port}});
+    std::cout << out.dump() << '\n';
+  } else {
+    std::cout << done << ' ' << name << (login != nullptr ? " (" + AddressText(*login) + ")" : "") << '\n';
+  }
+}
 
 }  // namespace
 
 ExitCode ListDevices(const CommandContext& context) {
   DatabaseSession database(context.Libraries(), context.UserDatabase());
-  const nlohmann::json rows = database.ReadTable(*FindTable("addressbook"));
+  const AddressBook book(database);
+  nlohmann::json rows = nlohmann::json::array();
+  for (const BookEntry& entry : book.entries()) {
+    // The password is never shown, only whether one is stored.
+    rows.push_back({{"ID", entry.id},
+                    {"Name", entry.name},
+                    {"IpAddress", entry.login.address},
+                    {"Port", entry.login.port},
+                    {"UserName", entry.login.user},
+                    {"Password", entry.login.password.empty() ? "" : "(stored)"}});
+  }
   if (context.json) {
     std::cout << rows.dump(2) << '\n';
   } else {
@@ -29,17 +51,42 @@ ExitCode ListDevices(const CommandContext& context) {
   return ExitCode::kOk;
 }
 
-ExitCode AddDevice(const CommandContext& context, const DeviceLogin& login) {
-  LoginParams params = login.Params();
+ExitCode AddDevice(const CommandContext& context, const std::string& name, const DeviceLogin& login) {
+  login.Params();  // every field fits, before the database opens
   DatabaseSession database(context.Libraries(), context.UserDatabase());
-  if (database.api().DBAddRecord(KEEPBOOK_ADDRESS_BOOK, &params) != 1) {
-    throw HostError(ExitCode::kFailure, "the address book did not take " + login.address);
+  AddressBook book(database);
+  const std::string chosen = name.empty() ? AddressText(login) : name;
+  book.Add(chosen, login);
+  Report(context, "added", chosen, &login);
+  return ExitCode::kOk;
+}
+
+ExitCode RemoveDevice(const CommandContext& context, const std::string& name) {
+  DatabaseSession database(context.Libraries(), context.UserDatabase());
+  AddressBook book(database);
+  book.Remove(name);
+  Report(context, "removed", name, nullptr);
+  return ExitCode::kOk;
+}
+
+ExitCode EditDevice(const CommandContext& context, const DeviceEdit& edit) {
+  DatabaseSession database(context.Libraries(), context.UserDatabase());
+  AddressBook book(database);
+  const BookEntry* entry = book.Find(edit.name);
+  if (entry == nullptr) throw HostError(ExitCode::kFailure, "the address book has no device named " + edit.name);
+  DeviceLogin login = entry->login;
+  if (edit.address) {
+    login.address = *edit.address;
+    const std::string problem = SplitAddress(login, edit.port.has_value());
+    if (!problem.empty()) throw HostError(ExitCode::kBadArguments, problem);
   }
-  if (context.json) {
-    std::cout << nlohmann::json{{"added", login.address}, {"port", login.port}}.dump() << '\n';
-  } else {
-    std::cout << "added " << login.address << ':' << login.port << '\n';
-  }
+  if (edit.port) login.port = *edit.port;
+  if (edit.user) login.user = *edit.user;
+  if (edit.password) login.password = *edit.password;
+  login.Params();
+  const std::string name = edit.new_name.value_or(entry->name);
+  book.Replace(edit.name, name, login);
+  Report(context, "changed", name, &login);
   return ExitCode::kOk;
 }
 

@@ -6,14 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
 
 #include "config_commands.h"
+#include "device_config.h"
+#include "keepbook.h"
 #include "reference/dvrhost/config_types.h"
 #include "reference/dvrhost/exit_codes.h"
+#include "reference/dvrhost/recording_files.h"
+#include "reference/dvrhost/time_text.h"
 #include "reference/playback_engine/download_source.h"
 
 namespace dvr::host {
@@ -21,10 +24,6 @@ namespace dvr::host {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The group file: 4 bytes not read, then the number of pieces, signed 32-bit.
-constexpr std::size_t kGroupFileSize = 8;
-constexpr std::size_t kGroupCountOffset = 4;
 
 // The download status results of DownloadInfo that matter to the host.
 constexpr uint8_t kResultNoRecordData = 1;
@@ -34,8 +33,10 @@ constexpr uint8_t kResultSwitchFile = 5;
 constexpr uint8_t kResultDownloadEnd = 6;
 
 constexpr const char kSearchCommand[] = "latest";
-// Recordings asked for in one search list query.
+// Recordings asked for in one search list query: the first listed comes
+// from a short list, a recording by number from the whole disk.
 constexpr int kSearchListEntries = 16;
+constexpr int kWholeSearchList = 1000;
 constexpr int kProgressBarWidth = 40;
 // Off a terminal the bar is written as a line at every tenth.
 constexpr int kProgressLineStep = 10;
@@ -51,18 +52,20 @@ RemoteTarget TargetOf(const DeviceLogin& login) {
   return target;
 }
 
-// Frees the search list the library left in info; the first node first copied out.
-std::optional<SearchListNode> TakeFirstNode(DiskInfo& info) {
-  std::optional<SearchListNode> first;
-  if (info.first_node != nullptr) first = *info.first_node;
+// Frees the search list the library left in info; the first node that
+// wanted accepts copied out first.
+template <typename Accept>
+std::optional<SearchListNode> TakeNode(DiskInfo& info, Accept wanted) {
+  std::optional<SearchListNode> found;
   for (SearchListNode* node = info.first_node; node != nullptr;) {
+    if (!found && wanted(*node)) found = *node;
     SearchListNode* next = node->next;
     std::free(node);
     node = next;
   }
   info.first_node = nullptr;
   info.last_node = nullptr;
-  return first;
+  return found;
 }
 
 }  // namespace
@@ -76,23 +79,18 @@ std::string ProgressBar(int percent) {
 }
 
 std::optional<DownloadedGroup> ReadDownloadedGroup(const std::string& first_piece) {
-  const fs::path first(first_piece);
-  const fs::path stem = first.parent_path() / first.stem();
   DownloadedGroup group;
-  group.path = stem.string() + ".grp";
-  std::ifstream file(group.path, std::ios::binary);
-  char header[kGroupFileSize] = {};
-  if (!file.read(header, sizeof header)) return std::nullopt;
-  int32_t pieces = 0;
-  std::memcpy(&pieces, header + kGroupCountOffset, sizeof pieces);
-  group.pieces = pieces;
-  for (int piece = 0; piece < pieces; ++piece) {
-    const std::string name = stem.string() + (piece == 0 ? "" : "_" + std::to_string(piece));
+  group.path = fs::path(first_piece).replace_extension(".grp").string();
+  const std::optional<std::vector<std::string>> pieces = GroupPieces(group.path);
+  if (!pieces) return std::nullopt;
+  group.pieces = static_cast<int>(pieces->size());
+  for (const std::string& piece : *pieces) {
     for (const char* extension : {".kmx", ".idx"}) {
+      const std::string name = fs::path(piece).replace_extension(extension).string();
       std::error_code error;
-      const uintmax_t size = fs::file_size(name + extension, error);
+      const uintmax_t size = fs::file_size(name, error);
       if (error) {
-        group.missing.push_back(name + extension);
+        group.missing.push_back(name);
       } else {
         group.bytes += size;
       }
@@ -102,19 +100,21 @@ std::optional<DownloadedGroup> ReadDownloadedGroup(const std::string& first_piec
 }
 
 std::optional<FoundRecording> FindRecording(MessageLoop& loop, const StreamdeskApi& api, int slot,
-                                            const DeviceLogin& login) {
+                                            const DeviceLogin& login, const RecordingWanted& wanted) {
   RemoteTarget target = TargetOf(login);
   auto disks = std::make_unique<DiskInfo>();
   const int answered = loop.Invoke([&] { return api.GetDeviceConfig(slot, kQueryDiskInfo, &target, disks.get()); });
-  TakeFirstNode(*disks);
+  TakeNode(*disks, [](const SearchListNode&) { return false; });
   if (answered != 1) throw HostError(ExitCode::kFailure, "the recorder did not answer the disk query");
   const int disk_count = std::min(disks->disk_count, static_cast<int32_t>(CONFIG_DISKS));
   for (int i = 0; i < disk_count; ++i) {
+    if (wanted.disk && disks->disks[i] != *wanted.disk) continue;
     target.disk_number = disks->disks[i];
-    target.list_number = kSearchListEntries;
+    target.list_number = wanted.number ? kWholeSearchList : kSearchListEntries;
     auto list = std::make_unique<DiskInfo>();
     const int listed = loop.Invoke([&] { return api.GetDeviceConfig(slot, kQuerySearchList, &target, list.get()); });
-    const std::optional<SearchListNode> node = TakeFirstNode(*list);
+    const std::optional<SearchListNode> node =
+        TakeNode(*list, [&](const SearchListNode& n) { return !wanted.number || n.number == *wanted.number; });
     if (listed != 1) {
       throw HostError(ExitCode::kFailure, "the recorder did not answer the search of disk " + std::to_string(target.disk_number));
     }
@@ -127,6 +127,24 @@ std::optional<FoundRecording> FindRecording(MessageLoop& loop, const StreamdeskA
     return found;
   }
   return std::nullopt;
+}
+
+std::string DeviceTitle(MessageLoop& loop, const StreamdeskApi& api, int slot, const std::string& fallback) {
+  auto general = std::make_unique<GeneralSettings>();
+  if (loop.Invoke([&] { return api.GetDeviceConfig(slot, kQueryGeneral, nullptr, general.get()); }) != 1) return fallback;
+  const std::string title(general->device_title, strnlen(general->device_title, sizeof general->device_title));
+  return title.empty() ? fallback : title;
+}
+
+bool LogDownload(DatabaseSession& database, const std::string& device_name, const DeviceLogin& login,
+                 const FoundRecording& recording, const std::string& first_piece) {
+  KeepbookDownloadLog row{};
+  row.log_time = LocalNow();
+  row.start_time = recording.start;
+  CopyField(row.address, login.address, "the address");
+  CopyField(row.host_name, device_name.substr(0, sizeof row.host_name - 1), "the device name");
+  CopyField(row.file_path, first_piece, "the downloaded file's path");
+  return database.api().DBAddRecord(KEEPBOOK_DOWNLOAD_LOG, &row) == 1;
 }
 
 DownloadSession::DownloadSession(MessageLoop& loop, PlaybackSession& playback)

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/dvrhost/database_session.h"
 #include "reference/dvrhost/live_session.h"
 #include "reference/dvrhost/login_options.h"
 #include "reference/dvrhost/message_loop.h"
@@ -34,11 +35,29 @@ struct FoundRecording {
   SYSTEMTIME start{};
 };
 
-// The first recording the recorder on slot lists (disks in the order the
-// device reports them), asked of the device at login's address; nullopt when
-// it lists none. Throws HostError when a query fails.
+// Which recording FindRecording looks for: with a number, the one of that
+// number, else the first listed; with a disk, on that disk only, else on
+// every disk in the order the device reports them.
+struct RecordingWanted {
+  std::optional<int> number;
+  std::optional<int> disk;
+};
+
+// The recording wanted of the recorder on slot, asked of the device at
+// login's address; nullopt when it lists none such. Throws HostError when
+// a query fails.
 std::optional<FoundRecording> FindRecording(MessageLoop& loop, const StreamdeskApi& api, int slot,
-                                            const DeviceLogin& login);
+                                            const DeviceLogin& login, const RecordingWanted& wanted = {});
+
+// The device's title, as the download log names a device; fallback when
+// it cannot be read or is empty.
+std::string DeviceTitle(MessageLoop& loop, const StreamdeskApi& api, int slot, const std::string& fallback);
+
+// The download's row in the download log, as a viewer writes it: when, from
+// which device, the recording's start and the first piece's path. Whether
+// the library took it.
+bool LogDownload(DatabaseSession& database, const std::string& device_name, const DeviceLogin& login,
+                 const FoundRecording& recording, const std::string& first_piece);
 
 struct DownloadOutcome {
   int start_result = 0;           // PlaybackDLStart's result

@@ -54,6 +54,8 @@ void KeepbookApi::Bind(const LoadedLibrary& library, std::vector<std::string>& m
   library.Bind(&DBGetTimeItem, "DBGetTimeItem", missing);
   library.Bind(&DBGetBoolItem, "DBGetBoolItem", missing);
   library.Bind(&DBCloseTable, "DBCloseTable", missing);
+  library.Bind(&DBGetPlayPos, "DBGetPlayPos", missing);
+  library.Bind(&DBSetPlayPos, "DBSetPlayPos", missing);
 }
 
 void StreamdeskApi::Bind(const LoadedLibrary& library, std::vector<std::string>& missing) {

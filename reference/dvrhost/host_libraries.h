@@ -33,6 +33,8 @@ struct KeepbookApi {
   decltype(&::DBGetTimeItem) DBGetTimeItem;
   decltype(&::DBGetBoolItem) DBGetBoolItem;
   decltype(&::DBCloseTable) DBCloseTable;
+  decltype(&::DBGetPlayPos) DBGetPlayPos;
+  decltype(&::DBSetPlayPos) DBSetPlayPos;
   void Bind(const LoadedLibrary& library, std::vector<std::string>& missing);
 };
 

@@ -1,4 +1,5 @@
 // dvrhost live: one device's status line once a second, and a snapshot.
+#include <csignal>
 #include <iostream>
 #include <thread>
 
@@ -13,6 +14,32 @@ namespace {
 constexpr std::chrono::milliseconds kStatusInterval{1000};
 constexpr std::chrono::milliseconds kPictureWait{5000};
 
+volatile std::sig_atomic_t interrupted = 0;
+
+// Ctrl-C (or SIGTERM) ends a watch as its end would: the summary and the
+// snapshot still come. A second one ends the program.
+class Interruptible {
+ public:
+  Interruptible() {
+    struct sigaction action {};
+    action.sa_handler = [](int) { interrupted = 1; };
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previous_interrupt_);
+    sigaction(SIGTERM, &action, &previous_terminate_);
+  }
+  ~Interruptible() {
+    sigaction(SIGINT, &previous_interrupt_, nullptr);
+    sigaction(SIGTERM, &previous_terminate_, nullptr);
+  }
+  Interruptible(const Interruptible&) = delete;
+  Interruptible& operator=(const Interruptible&) = delete;
+
+ private:
+  struct sigaction previous_interrupt_ {};
+  struct sigaction previous_terminate_ {};
+};
+
 }  // namespace
 
 ExitCode RunLive(const CommandContext& context, const LiveOptions& options) {
@@ -20,9 +47,13 @@ ExitCode RunLive(const CommandContext& context, const LiveOptions& options) {
   device.WaitForPictures();
   ConnectionMonitor& monitor = device.monitor();
   monitor.PictureRate();
-  for (int second = 0; second < options.seconds; ++second) {
-    std::this_thread::sleep_for(kStatusInterval);
-    (context.json ? std::cerr : std::cout) << monitor.StatusLine() << '\n';
+  {
+    const Interruptible until_ctrl_c;
+    for (int second = 0; (options.seconds == 0 || second < options.seconds) && interrupted == 0; ++second) {
+      std::this_thread::sleep_for(kStatusInterval);
+      // Flushed line by line: a pipe sees each status when it is made.
+      (context.json ? std::cerr : std::cout) << monitor.StatusLine() << std::endl;
+    }
   }
   nlohmann::json out = monitor.Status();
   if (!options.snapshot.empty()) {

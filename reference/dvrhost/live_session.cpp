@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "reference/dvrhost/exit_codes.h"
+#include "reference/dvrhost/sound_output.h"
 
 namespace dvr::host {
 
@@ -22,12 +23,14 @@ LiveSession::LiveSession(MessageLoop& loop, const LiveSessionOptions& options)
     : loop_(loop),
       streamdesk_(LoadStreamdesk(options.library_folder)),
       capturist_(LoadCapturist(options.library_folder)),
-      engine_library_(LoadLiveEngine(options.library_folder)) {
+      engine_library_(LoadLiveEngine(options.library_folder)),
+      sound_output_(ChooseSoundOutput()) {
   ReferenceLiveEngineSettings settings;
   engine_library_.api.ReferenceLiveEngineDefaults(&settings);
   settings.stall_time_ms = kStallTimeMs;
   engine_ = engine_library_.api.ReferenceLiveEngineCreate(&settings);
   if (engine_ == nullptr) throw HostError(ExitCode::kLibraryNotLoaded, "the reference live engine cannot be made");
+  replies_ = std::make_unique<ReplyKeepingEngine>(engine_);
 
   if (!options.recording_folder.empty()) {
     CapturistSettings recording{};
@@ -45,7 +48,8 @@ LiveSession::LiveSession(MessageLoop& loop, const LiveSessionOptions& options)
   });
   void* keepbook = options.keepbook_module;
   void* companion = capturist_.library->handle();
-  started_ = loop_.Invoke([&] { return streamdesk_.api.LiveDllInitial(keepbook, companion, engine_); }) == 1;
+  LiveEngine* engine = replies_->engine();
+  started_ = loop_.Invoke([&] { return streamdesk_.api.LiveDllInitial(keepbook, companion, engine); }) == 1;
   if (!started_) throw HostError(ExitCode::kFailure, "LiveDllInitial failed");
 }
 
@@ -70,7 +74,7 @@ ConnectionMonitor& LiveSession::Connect(const DeviceLogin& login) {
   LoginParams params = login.Params();
   const std::string device = login.address + ":" + std::to_string(login.port);
   const int slot = loop_.Invoke([&] {
-    const int sound_on = 1;
+    const int sound_on = sound_output_ ? 1 : 0;
     return streamdesk_.api.Login(0, loop_.window(), &params, &sound_on, kFullVolume);
   });
   if (slot == kDeviceUnreachable) throw HostError(ExitCode::kDeviceUnreachable, "no device answers at " + device);
@@ -86,7 +90,7 @@ ConnectionMonitor& LiveSession::Connect(const DeviceLogin& login) {
     connections_[slot] = std::move(monitor);
     const DvrFrameCallbackPair pair = watched.CallbackPair();
     streamdesk_.api.StartRun(static_cast<unsigned char>(slot), &pair, nullptr);
-    watched.SetSound(streamdesk_.api.bHasAudio(static_cast<unsigned char>(slot)) == 1);
+    watched.SetSound(sound_output_ && streamdesk_.api.bHasAudio(static_cast<unsigned char>(slot)) == 1);
     return 0;
   });
   return watched;

@@ -13,6 +13,7 @@
 #include "reference/dvrhost/host_libraries.h"
 #include "reference/dvrhost/login_options.h"
 #include "reference/dvrhost/message_loop.h"
+#include "reference/dvrhost/reply_keeping_engine.h"
 
 namespace dvr::host {
 
@@ -38,6 +39,8 @@ class LiveSession {
   const StreamdeskApi& api() const { return streamdesk_.api; }
   const CapturistApi& capturist() const { return capturist_.api; }
   MessageLoop& loop() { return loop_; }
+  // What the devices answered to the configuration requests.
+  const ReplyKeepingEngine& replies() const { return *replies_; }
   std::map<int, std::unique_ptr<ConnectionMonitor>>& connections() { return connections_; }
 
   // Records the connection's frames through the companion library.
@@ -52,7 +55,9 @@ class LiveSession {
   BoundLibrary<CapturistApi> capturist_;
   BoundLibrary<LiveEngineApi> engine_library_;
   LiveEngine* engine_ = nullptr;
+  std::unique_ptr<ReplyKeepingEngine> replies_;
   bool started_ = false;
+  bool sound_output_ = false;  // a sound device plays what the devices send
   std::map<int, std::unique_ptr<ConnectionMonitor>> connections_;
 };
 

@@ -25,6 +25,7 @@ struct DeviceLogin {
   uint16_t port = kDefaultPort;
   std::string user = kDefaultUser;
   std::string password;  // empty: the setting, else the default
+  std::string device;    // --device: the address book's entry of this name gives all of the above
 
   // Throws HostError (bad arguments) when a field does not fit the record.
   LoginParams Params() const;

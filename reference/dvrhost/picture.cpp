@@ -41,4 +41,17 @@ std::optional<Picture> CopyPicture(const FrameRecord& frame) {
   return picture;
 }
 
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x20) {
+      line += c;
+    } else if (!line.empty() && line.back() != ' ') {
+      line += " | ";
+    }
+  }
+  while (!line.empty() && (line.back() == ' ' || line.back() == '|')) line.pop_back();
+  return line;
+}
+
 }  // namespace dvr::host

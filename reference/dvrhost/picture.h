@@ -27,6 +27,9 @@ struct Picture {
 
 // The record's texts (copied to their NUL).
 OverlayTexts TextsOf(const FrameRecord& frame);
+// An overlay text as one line: the titles of a split screen come separated
+// by control characters, which become " | ".
+std::string OneLine(const std::string& text);
 // The record's picture and texts, copied; nullopt when it holds no picture
 // of a plausible size.
 std::optional<Picture> CopyPicture(const FrameRecord& frame);

@@ -3,12 +3,15 @@
 #include <cstring>
 
 #include "reference/dvrhost/exit_codes.h"
+#include "reference/dvrhost/sound_output.h"
 
 namespace dvr::host {
 
 namespace {
 
 constexpr unsigned int kFullVolume = 0xFFFF;
+// The engine event of a file it cannot read on (a damaged file, or no recording).
+constexpr intptr_t kBrokenFileEvent = 4;
 
 }  // namespace
 
@@ -16,6 +19,7 @@ PlaybackSession::PlaybackSession(MessageLoop& loop, const std::string& library_f
     : loop_(loop),
       rewindle_(LoadRewindle(library_folder)),
       engine_library_(LoadPlaybackEngine(library_folder)) {
+  ChooseSoundOutput();
   engine_ = engine_library_.api.ReferencePlaybackEngine_Create();
   if (engine_ == nullptr) throw HostError(ExitCode::kLibraryNotLoaded, "the reference playback engine cannot be made");
   loop_.Handle(REWINDLE_MSG_PLAYBACK, [this](uintptr_t wparam, intptr_t lparam) { OnPlaybackMessage(wparam, lparam); });
@@ -43,6 +47,8 @@ int PlaybackSession::Open(const std::vector<std::string>& files, const std::opti
     events_.clear();
     first_time_.reset();
     last_time_.reset();
+    current_file_.clear();
+    failed_file_.clear();
   }
   return loop_.Invoke([&] {
     int channel = 0;
@@ -88,8 +94,46 @@ void PlaybackSession::OnPlaybackMessage(uintptr_t wparam, intptr_t lparam) {
   {
     std::lock_guard lock(mutex_);
     events_.emplace_back(wparam, lparam);
+    ++changes_;
   }
   changed_.notify_all();
+}
+
+bool PlaybackSession::EventSeen(uintptr_t wparam, int channel) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [posted, value] : events_) {
+    if (posted == wparam && value == channel) return true;
+  }
+  return false;
+}
+
+bool PlaybackSession::BrokenFileSeen(int channel) const {
+  std::lock_guard lock(mutex_);
+  const intptr_t broken = (static_cast<intptr_t>(channel) << 16) | kBrokenFileEvent;
+  for (const auto& [posted, value] : events_) {
+    if (posted == REWINDLE_PLAYBACK_ENGINE_EVENT && value == broken) return true;
+  }
+  return false;
+}
+
+std::string PlaybackSession::CurrentFile() const {
+  std::lock_guard lock(mutex_);
+  return current_file_;
+}
+
+std::string PlaybackSession::FailedFile() const {
+  std::lock_guard lock(mutex_);
+  return failed_file_;
+}
+
+uint64_t PlaybackSession::changes() const {
+  std::lock_guard lock(mutex_);
+  return changes_;
+}
+
+bool PlaybackSession::WaitForChange(uint64_t seen, std::chrono::milliseconds wait) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, wait, [&] { return changes_ != seen; });
 }
 
 bool PlaybackSession::WaitForEvent(uintptr_t wparam, int channel, int count, std::chrono::milliseconds wait) {
@@ -137,19 +181,31 @@ void PlaybackSession::OnFrame(uintptr_t user, const void* address) {
       if (session->copied_) session->copy_requested_.store(false);
     }
     session->pictures_.fetch_add(1);
+    ++session->changes_;
   }
   session->changed_.notify_all();
 }
 
 void PlaybackSession::OnStatus(uintptr_t user, int32_t, int32_t code, const void* address) {
-  if (user == 0 || address == nullptr || code != REWINDLE_STATUS_CHANGED) return;
+  if (user == 0 || address == nullptr) return;
   auto* session = reinterpret_cast<PlaybackSession*>(user);
-  PlayInfo info;
-  std::memcpy(&info, address, sizeof info);
-  {
+  if (code == REWINDLE_STATUS_OPEN_FAILED) {
+    const char* path = static_cast<const char*>(address);
     std::lock_guard lock(session->mutex_);
-    if (!session->first_time_) session->first_time_ = info.picture_time;
-    session->last_time_ = info.picture_time;
+    session->failed_file_.assign(path, strnlen(path, REWINDLE_PATH_BUFFER));
+    ++session->changes_;
+  } else if (code == REWINDLE_STATUS_CHANGED || code == REWINDLE_STATUS_CHANGED_NO_PICTURE) {
+    PlayInfo info;
+    std::memcpy(&info, address, sizeof info);
+    std::lock_guard lock(session->mutex_);
+    session->current_file_.assign(info.name, strnlen(info.name, sizeof info.name));
+    if (code == REWINDLE_STATUS_CHANGED) {
+      if (!session->first_time_) session->first_time_ = info.picture_time;
+      session->last_time_ = info.picture_time;
+    }
+    ++session->changes_;
+  } else {
+    return;
   }
   session->changed_.notify_all();
 }

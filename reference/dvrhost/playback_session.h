@@ -54,6 +54,19 @@ class PlaybackSession {
   // The next picture after the call, copied.
   std::optional<Picture> NextPicture(std::chrono::milliseconds wait);
 
+  // Whether the library posted 2030 with wparam for channel since the last Open.
+  bool EventSeen(uintptr_t wparam, int channel) const;
+  // Whether the engine reported channel's file broken (event 4) since the last Open.
+  bool BrokenFileSeen(int channel) const;
+  // The file the last play status named; empty before the first.
+  std::string CurrentFile() const;
+  // The path the library last failed to open since the last Open; empty when none.
+  std::string FailedFile() const;
+  // Messages, pictures and statuses seen so far; WaitForChange waits until
+  // the count passes seen, or wait passes.
+  uint64_t changes() const;
+  bool WaitForChange(uint64_t seen, std::chrono::milliseconds wait);
+
   const RewindleApi& api() const { return rewindle_.api; }
 
  private:
@@ -77,6 +90,9 @@ class PlaybackSession {
   std::vector<std::pair<uintptr_t, intptr_t>> events_;
   std::optional<SYSTEMTIME> first_time_;
   std::optional<SYSTEMTIME> last_time_;
+  std::string current_file_;
+  std::string failed_file_;
+  uint64_t changes_ = 0;
   std::optional<Picture> copied_;
 };
 

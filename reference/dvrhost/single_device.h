@@ -16,8 +16,12 @@ namespace dvr::host {
 
 class SingleDevice {
  public:
-  // Throws HostError: device unreachable, wrong password, a library missing.
+  // Throws HostError: device unreachable, wrong password, a library missing,
+  // a --device name the address book does not hold.
   SingleDevice(const CommandContext& context, const DeviceLogin& login, const std::string& recording_folder = {});
+
+  // The login used: the one given, or the address book's entry it names.
+  const DeviceLogin& login() const { return login_; }
 
   MessageLoop& loop() { return loop_; }
   LiveSession& live() { return *live_; }
@@ -27,8 +31,17 @@ class SingleDevice {
   // Waits for the first picture; throws HostError (failure) when none comes.
   void WaitForPictures();
 
+  // GetDeviceConfig and SetDeviceConfig on this device's slot. Each throws
+  // HostError (failure) when it fails, with the device's own answer or the
+  // library's refusal, naming what was asked.
+  void Get(int type, void* target, void* record, const std::string& what);
+  void Set(int type, void* record, const std::string& what);
+  // SendPtzCommand on this device's slot; throws as Set does.
+  void SendPtz(int channel, unsigned char command, unsigned char speed, const std::string& what);
+
  private:
   MessageLoop loop_;
+  DeviceLogin login_;
   std::unique_ptr<DatabaseSession> database_;
   std::unique_ptr<LiveSession> live_;
   ConnectionMonitor* monitor_ = nullptr;

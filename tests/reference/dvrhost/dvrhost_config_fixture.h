@@ -8,6 +8,7 @@
 
 #include "reference/devsim/simulator.h"
 #include "tests/reference/devsim/json_text.h"
+#include "tests/reference/dvrhost/dvrhost_run_fixture.h"
 #include "tests/support/command_output.h"
 #include "tests/support/temporary_folder.h"
 
@@ -22,15 +23,8 @@ struct ConfigRun {
   std::string errors;  // standard error
 };
 
-class DvrhostConfig : public ::testing::Test {
+class DvrhostConfig : public DvrhostFixture {
  protected:
-  static devsim::DeviceOptions SmallPictures() { return {.width = 160, .height = 120, .frame_rate = 5}; }
-  static devsim::DeviceOptions RecorderWithRecordings() {
-    devsim::DeviceOptions options = SmallPictures();
-    options.recorded_seconds = 4;
-    return options;
-  }
-
   // `dvrhost config <verb> --address ... --port <device> <arguments>`, with
   // HOME and XDG_CONFIG_HOME in the test's folder.
   ConfigRun Config(const std::string& verb, const devsim::SimulatedDevice& device, const std::string& arguments) {
@@ -59,11 +53,6 @@ class DvrhostConfig : public ::testing::Test {
   static std::string Value(const devsim::SimulatedDevice& device, const std::string& key) {
     return device.Value(key).value_or("");
   }
-
-  TemporaryFolder folder_;
-  devsim::Simulator simulator_;
-  devsim::SimulatedDevice& recorder_ = simulator_.AddRecorder(RecorderWithRecordings());
-  devsim::SimulatedDevice& camera_ = simulator_.AddCamera(SmallPictures());
 };
 
 }  // namespace dvr::test

@@ -125,7 +125,7 @@ TEST_F(DvrhostConfig, EveryQueryAnswersOnTheDeviceFamilyItIsFor) {
         EXPECT_TRUE(run.out.is_object());
       } else {
         EXPECT_EQ(run.exit_status, kExitFailure);
-        EXPECT_NE(run.errors.find("did not answer query " + std::to_string(row["type"].get<int>())), std::string::npos)
+        EXPECT_NE(run.errors.find("query " + std::to_string(row["type"].get<int>()) + " ("), std::string::npos)
             << run.errors;
       }
     }

@@ -1,0 +1,22 @@
+#include "reference/dvrhost/ptz_moves.h"
+
+#include <cstddef>
+
+namespace dvr::host {
+
+std::optional<int> PtzCommandOf(int protocol, PtzMove move) {
+  for (const PtzProtocolMoves& row : kPtzProtocolMoves) {
+    if (row.protocol != protocol) continue;
+    const int command = row.commands[static_cast<std::size_t>(move)];
+    if (command == kNoCommand) return std::nullopt;
+    return command;
+  }
+  return std::nullopt;
+}
+
+std::string_view PtzMoveName(PtzMove move) {
+  static constexpr std::array<std::string_view, 7> kNames = {"left", "right", "up", "down", "in", "out", "stop"};
+  return kNames[static_cast<std::size_t>(move)];
+}
+
+}  // namespace dvr::host
