@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/database/holder_process.h"
 #include "tests/database/keepbook_test.h"
 
 namespace dvr::test {
@@ -135,35 +136,19 @@ TEST_F(Compaction, LeftoverScratchThatNoProcessHoldsIsRemovedAndThePassRuns) {
 
 TEST_F(Compaction, ScratchThatAnotherProcessHoldsStaysAndThePassDoesNotRun) {
   LeaveFreePages();
-  // The holder: a process that made the scratch file and holds its lock, as
-  // a pass that runs now does.
-  std::array<int, 2> held{};
-  std::array<int, 2> release{};
-  ASSERT_EQ(pipe(held.data()), 0);
-  ASSERT_EQ(pipe(release.data()), 0);
-  const pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    close(release[1]);
+  // The holder made the scratch file and holds its lock, as a pass that
+  // runs now does.
+  HolderProcess holder([this] {
     const int scratch = open(scratch_path().c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    const bool locked = scratch >= 0 && write(scratch, kStaleScratch, sizeof kStaleScratch - 1) > 0 &&
-                        flock(scratch, LOCK_EX | LOCK_NB) == 0;
-    char token = locked ? 'y' : 'n';
-    if (write(held[1], &token, 1) != 1) _exit(1);
-    // Until the test is done with the pass.
-    _exit(read(release[0], &token, 1) >= 0 ? 0 : 1);
-  }
-  char token = 0;
-  ASSERT_EQ(read(held[0], &token, 1), 1);
-  ASSERT_EQ(token, 'y') << "the holder could not make and lock the scratch file";
+    return scratch >= 0 && write(scratch, kStaleScratch, sizeof kStaleScratch - 1) > 0 &&
+           flock(scratch, LOCK_EX | LOCK_NB) == 0;
+  });
+  ASSERT_TRUE(holder.Holds()) << "the holder could not make and lock the scratch file";
   const ino_t before = Inode();
   Initialise();
   EXPECT_EQ(ReadFile(scratch_path()), kStaleScratch);
   EXPECT_EQ(Inode(), before) << "compacted while another pass held the scratch file";
   EXPECT_EQ(DBOpenTable("SELECT * FROM recordtime"), kKeptRows) << "the database still opens";
-  for (const int end : {held[0], held[1], release[0], release[1]}) close(end);  // lets the holder go
-  int status = 0;
-  EXPECT_EQ(waitpid(holder, &status, 0), holder);
 }
 
 TEST_F(Compaction, PassKilledHalfWayIsFollowedByAStartThatCompacts) {

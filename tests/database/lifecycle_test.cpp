@@ -2,7 +2,6 @@
 // the two states without a database, the second DBDllInitial, DBDllClose
 // without or after DBDllInitial, the password setting and the version read.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "tests/database/holder_process.h"
 #include "tests/database/keepbook_test.h"
 #include "tests/support/scoped_environment.h"
 
@@ -221,30 +221,18 @@ TEST_F(Lifecycle, CloseCopiesTheLogIntoTheFileWhileAnotherProcessHoldsItOpen) {
   // connection in the log's mode keeps a shared lock): SQLite itself copies
   // the log into the file only when the last connection closes, so here
   // only the library's own checkpoint empties it.
-  std::array<int, 2> opened{};
-  std::array<int, 2> release{};
-  ASSERT_EQ(pipe(opened.data()), 0);
-  ASSERT_EQ(pipe(release.data()), 0);
-  const pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    close(release[1]);
-    RawDatabase other(database_path());
-    char token = other.QueryValue("SELECT count(*) FROM log") == "3" ? 'y' : 'n';
-    if (write(opened[1], &token, 1) != 1) _exit(1);
-    _exit(read(release[0], &token, 1) >= 0 ? 0 : 1);  // until the test is done
-  }
-  char token = 0;
-  ASSERT_EQ(read(opened[0], &token, 1), 1);
-  EXPECT_EQ(token, 'y') << "the other process cannot read the database";
+  HolderProcess other([this] {
+    // Open until the holder ends.
+    auto* held = new RawDatabase(database_path());
+    return held->QueryValue("SELECT count(*) FROM log") == "3";
+  });
+  ASSERT_TRUE(other.Holds()) << "the other process cannot read the database";
   ASSERT_GT(std::filesystem::file_size(database_path() + "-wal"), 0u);
   DBDllClose();
   std::error_code error;
   EXPECT_EQ(std::filesystem::file_size(database_path() + "-wal", error), 0u) << "the log was not copied into the file";
   EXPECT_FALSE(error) << "the log went away although another process holds the file: " << error.message();
-  for (const int end : {opened[0], opened[1], release[0], release[1]}) close(end);  // lets the holder go
-  int status = 0;
-  EXPECT_EQ(waitpid(holder, &status, 0), holder);
+  other.Release();
   const std::string alone = folder_.File("Alone.mdb");
   std::filesystem::copy_file(database_path(), alone);
   EXPECT_EQ(RawDatabase(alone).QueryValue("SELECT group_concat(IP) FROM log"), "10.0.0.1,10.0.0.2,10.0.0.3");
