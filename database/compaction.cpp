@@ -1,11 +1,11 @@
 #include "database/compaction.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 
 #include "database/connection.h"
+#include "database/scratch_claim.h"
 #include "platform/files.h"
 
 namespace keepbook {
@@ -26,19 +26,6 @@ std::optional<std::filesystem::perms> Permissions(const std::string& path) {
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (error) return std::nullopt;
   return status.permissions() & std::filesystem::perms::mask;
-}
-
-// Makes the scratch file, empty, with the permissions given: the copy that
-// replaces the source takes them over. False when it exists already or
-// cannot be made.
-bool MakeScratch(const std::string& scratch, std::filesystem::perms permissions) {
-  std::FILE* file = std::fopen(scratch.c_str(), "wx");
-  if (file == nullptr) return false;
-  std::error_code error;
-  std::filesystem::permissions(scratch, permissions, std::filesystem::perm_options::replace, error);
-  if (std::fclose(file) == 0 && !error) return true;
-  platform::DeleteFile(scratch.c_str());
-  return false;
 }
 
 // Exports the connection's database into the empty scratch file; false when
@@ -66,7 +53,12 @@ bool StandsAlone(const std::string& database) {
 }  // namespace
 
 void CompactDatabase(const std::string& source, const std::string& scratch, const std::string& password) {
-  if (platform::FileExists(scratch.c_str())) return;
+  // The copy that replaces the source takes over the scratch file's
+  // permissions.
+  const std::optional<std::filesystem::perms> permissions = Permissions(source);
+  if (!permissions) return;
+  const std::unique_ptr<ScratchClaim> claim = ScratchClaim::Take(scratch, *permissions);
+  if (!claim) return;
   std::unique_ptr<Connection> connection = Connection::Open(source, password);
   // A file without free pages is compact already; copying it would only
   // cost time.
@@ -74,15 +66,12 @@ void CompactDatabase(const std::string& source, const std::string& scratch, cons
       PragmaNumber(*connection, "PRAGMA freelist_count") == 0) {
     return;
   }
-  const std::optional<std::filesystem::perms> permissions = Permissions(source);
-  if (!permissions || !MakeScratch(scratch, *permissions)) return;
   const bool exported = ExportInto(*connection, scratch);
   // Closing checkpoints the source's log into it; the log and its index go
   // away with the last connection. Any that remain belong to a connection
   // elsewhere, and the file is not replaced under it.
   connection.reset();
   if (exported && StandsAlone(source) && StandsAlone(scratch)) platform::CopyFile(scratch.c_str(), source.c_str());
-  platform::DeleteFile(scratch.c_str());
 }
 
 }  // namespace keepbook

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "database/durability.h"
+#include "database/shared_memory_allocation.h"
 
 namespace keepbook {
 namespace {
@@ -51,6 +52,46 @@ bool IsUsableSqlCipher(sqlite3* handle) {
   return sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Where a connection keeps the index of the write-ahead log.
+enum class IndexPlace {
+  // The "-shm" file beside the database, shared by every connection to it.
+  kSharedFile,
+  // This connection's memory, in SQLite's exclusive locking mode: no other
+  // process can use the file until the connection closes. Only for a file
+  // whose index file cannot be made, grown or mapped (a full disk), where
+  // the file could not be read at all otherwise.
+  kProcessMemory,
+};
+
+bool IsIndexFailure(int code) {
+  return code == SQLITE_IOERR_SHMOPEN || code == SQLITE_IOERR_SHMSIZE || code == SQLITE_IOERR_SHMMAP;
+}
+
+// The file at path opened, keyed and proven usable (Connection::Open), or
+// nullptr; then *index_failed tells whether the first read failed on the
+// log's index file.
+sqlite3* OpenUsable(const std::string& path, const std::string& password, IndexPlace index, bool* index_failed) {
+  sqlite3* handle = nullptr;
+  if (sqlite3_open_v2(PlainFileName(path).c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close(handle);
+    return nullptr;
+  }
+  // Before the first read: a lock that another connection holds for a moment
+  // must not pass for a wrong password.
+  sqlite3_busy_timeout(handle, kBusyTimeoutMilliseconds);
+  // The locking mode counts only when set before the first read.
+  if (sqlite3_key(handle, password.data(), static_cast<int>(password.size())) == SQLITE_OK &&
+      (index == IndexPlace::kSharedFile ||
+       sqlite3_exec(handle, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) &&
+      IsUsableSqlCipher(handle)) {
+    return handle;
+  }
+  *index_failed = IsIndexFailure(sqlite3_extended_errcode(handle));
+  sqlite3_close(handle);
+  return nullptr;
+}
+
 }  // namespace
 
 StatementRun::StatementRun(sqlite3_stmt* statement, bool owned, const std::vector<BoundValue>& parameters,
@@ -80,20 +121,11 @@ bool StatementRun::RunToEnd() {
 
 std::unique_ptr<Connection> Connection::Open(const std::string& path, const std::string& password) {
   if (!IsDatabaseFile(path)) return nullptr;
-  sqlite3* handle = nullptr;
-  if (sqlite3_open_v2(PlainFileName(path).c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-      SQLITE_OK) {
-    sqlite3_close(handle);
-    return nullptr;
-  }
-  // Before the first read: a lock that another connection holds for a moment
-  // must not pass for a wrong password.
-  sqlite3_busy_timeout(handle, kBusyTimeoutMilliseconds);
-  if (sqlite3_key(handle, password.data(), static_cast<int>(password.size())) != SQLITE_OK ||
-      !IsUsableSqlCipher(handle)) {
-    sqlite3_close(handle);
-    return nullptr;
-  }
+  AllocateSharedMemoryBeforeMapping();
+  bool index_failed = false;
+  sqlite3* handle = OpenUsable(path, password, IndexPlace::kSharedFile, &index_failed);
+  if (handle == nullptr && index_failed) handle = OpenUsable(path, password, IndexPlace::kProcessMemory, &index_failed);
+  if (handle == nullptr) return nullptr;
   return std::unique_ptr<Connection>(new Connection(handle));
 }
 

@@ -68,7 +68,9 @@ class Connection {
   // busy time-out is in force before that read. path must name an existing,
   // non-empty regular file, and nothing else is opened (not "", ":memory:"
   // or a URI). nullptr otherwise. No file is ever created, not even by a
-  // later ATTACH.
+  // later ATTACH. When the log's index file cannot be had (a full disk), the
+  // index is kept in the connection's memory instead, and the file stays
+  // locked against other processes until the connection closes.
   static std::unique_ptr<Connection> Open(const std::string& path, const std::string& password);
   // Checkpoints the write-ahead log into the file (and empties it) before
   // closing, so that the file alone holds every commit.

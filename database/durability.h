@@ -11,7 +11,10 @@ inline constexpr const char* kJournalMode = "wal";
 inline constexpr int kSynchronousLevel = 1;
 // Pages the log may hold before a commit copies them into the file. The copy
 // waits for the disk and every writer waits for it, so it comes seldom:
-// about once in 3 000 log rows.
+// about once in 3 000 log rows. At 1 000 pages a writer's longest wait for
+// a checkpoint is shorter (about 3 ms against 10 ms here), but the rows per
+// second drop by some 15%, and with 16 writers the longest call, which is
+// spent waiting for the other writers, is no shorter.
 inline constexpr int kCheckpointPages = 10000;
 
 }  // namespace keepbook

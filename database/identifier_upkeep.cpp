@@ -1,7 +1,5 @@
 #include "database/identifier_upkeep.h"
 
-#include <algorithm>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,11 +11,6 @@ struct IdentifiedRow {
   int64_t row = 0;            // the rowid, which addresses the row for its update
   std::optional<int64_t> id;  // the "ID" column; NULL is none
 };
-
-int32_t ClampIdentifier(int64_t value) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 // The rows of table in ascending ID order; false when it cannot be read.
 bool ReadIdentifiers(LibraryState& state, const std::string& table, std::vector<IdentifiedRow>* rows) {

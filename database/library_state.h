@@ -30,12 +30,18 @@ inline constexpr std::array<const char*, kLogTableCount> kLogTableNames = {"log"
                                                                            "downloadlog"};
 inline const char* TableName(LogTable table) { return kLogTableNames[static_cast<std::size_t>(table)]; }
 
+// A value clamped to the range of an identifier.
+int32_t ClampIdentifier(int64_t value);
+
 // The next identifier of each log table; taken and increased in one atomic
 // step, so concurrent callers never receive the same one.
 class IdentifierCounters {
  public:
   IdentifierCounters();
   int32_t Take(LogTable table);
+  // Takes the next identifier, or stored_next when that is higher (rows
+  // another process added since): the counter moves past the one taken.
+  int32_t TakeAtLeast(LogTable table, int32_t stored_next);
   void Set(LogTable table, int32_t next);
 
  private:

@@ -42,6 +42,20 @@ constexpr const char* kInsertDownloadLog =
     "INSERT INTO downloadlog (ID, LogTime, IP, HostName, StartTime, FileUrl, Reserve, Error) "
     "VALUES (?, ?, ?, ?, ?, ?, 0, 0)";
 
+// The highest ID of each log table, in the order of LogTable.
+constexpr std::array<const char*, kLogTableCount> kHighestIdentifier = {
+    "SELECT max(ID) FROM log", "SELECT max(ID) FROM recordlog", "SELECT max(ID) FROM addressbook",
+    "SELECT max(ID) FROM downloadlog"};
+
+// The ID after the highest one table holds (1 when it is empty); nullopt
+// when it cannot be read. Read under the write lock, it counts the rows
+// every other connection to the file added.
+std::optional<int32_t> StoredNextIdentifier(Connection& connection, LogTable table) {
+  StatementRun highest = connection.Cached(kHighestIdentifier[static_cast<std::size_t>(table)]);
+  if (highest.Step() != SQLITE_ROW) return std::nullopt;
+  return ClampIdentifier(sqlite3_column_int64(highest.handle(), 0) + 1);
+}
+
 const RecordKind* FindKind(unsigned int kind) {
   for (const RecordKind& entry : kRecordKinds) {
     if (entry.kind == (kind & kKindMask)) return &entry;
@@ -109,10 +123,20 @@ int AddLogRecord(LibraryState& state, unsigned int kind, const void* record) {
   const RecordKind* entry = FindKind(kind);
   if (entry == nullptr || record == nullptr) return 0;
   const SYSTEMTIME called = platform::LocalTimeNow();
-  const int32_t id = state.counters.Take(entry->table);
   std::lock_guard<std::mutex> lock(state.guard);
-  if (!state.connection) return 0;
-  return Insert(state, id, *entry, called, record) ? 1 : 0;
+  if (!state.connection) {
+    state.counters.Take(entry->table);  // used up all the same
+    return 0;
+  }
+  // The ID comes from the file under the write lock, not from the counter
+  // alone: another process writing the same file has its own counters, and
+  // no connection can add a row between this read and the insert.
+  Transaction transaction(*state.connection);
+  const std::optional<int32_t> stored =
+      transaction.is_open() ? StoredNextIdentifier(*state.connection, entry->table) : std::nullopt;
+  const int32_t id = state.counters.TakeAtLeast(entry->table, stored.value_or(0));
+  if (!stored) return 0;
+  return Insert(state, id, *entry, called, record) && transaction.Commit() ? 1 : 0;
 }
 
 }  // namespace keepbook

@@ -7,8 +7,10 @@
 //     updates in one transaction (and, apart, the plain compaction pass);
 //   - DBAddRecord rows per second beside one prepared INSERT run directly
 //     with the durability settings the library's database carries, from one
-//     thread, and from 16 threads at once with the 99th percentile of one
-//     call's latency.
+//     thread, and from 16 threads at once with the 99th percentile and the
+//     longest of one call's latency; beside them the same rows from one
+//     thread, whose longest call waits for no other writer, only for the
+//     database (a checkpoint).
 // Goals: start-up within 2x of the plain loop and linear in the rows; at
 // least half the raw insert rate; with 16 writers a call's 99th percentile
 // under 2 ms.
@@ -231,7 +233,7 @@ bool MeasureInserts(const dvr::test::KeepbookExports& keepbook, const std::strin
 }
 
 void PrintConcurrent(const char* name, const dvr::bench::ConcurrentFigures& figures) {
-  std::printf("%-18s %8d %12.0f %12.3f %12.3f %s\n", name, figures.rows, figures.rows / figures.seconds,
+  std::printf("%-21s %8d %12.0f %12.3f %12.3f %s\n", name, figures.rows, figures.rows / figures.seconds,
               figures.p99_milliseconds, figures.max_milliseconds, figures.ok ? "" : "(rows failed)");
 }
 
@@ -240,10 +242,17 @@ void PrintConcurrent(const char* name, const dvr::bench::ConcurrentFigures& figu
 bool MeasureConcurrentInserts(const dvr::test::KeepbookExports& keepbook, const std::string& base,
                               const std::string& empty, const std::string& password, int rows_per_writer) {
   const auto library_copy = PlacedCopy(empty, base + "/concurrent-library");
+  const auto single_copy = PlacedCopy(empty, base + "/concurrent-single");
   const auto raw_copy = PlacedCopy(empty, base + "/concurrent-raw");
-  if (!library_copy || !raw_copy) {
+  if (!library_copy || !single_copy || !raw_copy) {
     return false;
   }
+  // The same rows from one thread: its longest call waits for no other
+  // writer, only for the database (a checkpoint).
+  keepbook.DBDllInitial(single_copy->folder.c_str(), single_copy->database.c_str());
+  const dvr::bench::ConcurrentFigures single =
+      dvr::bench::LibraryConcurrentInserts(keepbook, 1, kConcurrentWriters * rows_per_writer);
+  keepbook.DBDllClose();
   keepbook.DBDllInitial(library_copy->folder.c_str(), library_copy->database.c_str());
   const dvr::bench::ConcurrentFigures library =
       dvr::bench::LibraryConcurrentInserts(keepbook, kConcurrentWriters, rows_per_writer);
@@ -264,11 +273,12 @@ bool MeasureConcurrentInserts(const dvr::test::KeepbookExports& keepbook, const 
       "(goal: the 99th percentile of one DBAddRecord under %.0f ms)\n",
       kConcurrentWriters, durability->journal_mode.c_str(), durability->synchronous, durability->checkpoint_pages,
       kLatencyGoalMilliseconds);
-  std::printf("%-18s %8s %12s %12s %12s\n", "", "rows", "rows/s", "p99 ms", "max ms");
+  std::printf("%-21s %8s %12s %12s %12s\n", "", "rows", "rows/s", "p99 ms", "max ms");
   PrintConcurrent("DBAddRecord", library);
   PrintConcurrent("raw INSERT", raw);
+  PrintConcurrent("DBAddRecord, 1 thread", single);
   std::printf("raw INSERT rate / DBAddRecord rate: %.2fx\n", (raw.rows / raw.seconds) / (library.rows / library.seconds));
-  return library.ok && raw.ok;
+  return library.ok && raw.ok && single.ok;
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // The compaction pass of DBDllInitial through the scratch file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <string>
 
+#include "tests/database/holder_process.h"
 #include "tests/database/keepbook_test.h"
 
 namespace dvr::test {
@@ -15,6 +20,7 @@ namespace {
 constexpr int kFillerRows = 400;
 constexpr int kKeptRows = 5;
 constexpr int kLoggedRows = 10;
+constexpr int kLargeRows = 6000;
 constexpr const char kStaleScratch[] = "left by an earlier run";
 
 class Compaction : public KeepbookTest {
@@ -115,15 +121,70 @@ TEST_F(Compaction, DatabaseWithoutFreePagesIsLeftAsItIs) {
   EXPECT_NE(access(scratch_path().c_str(), F_OK), 0);
 }
 
-TEST_F(Compaction, StaleScratchStaysAndThePassDoesNotRun) {
+TEST_F(Compaction, LeftoverScratchThatNoProcessHoldsIsRemovedAndThePassRuns) {
   LeaveFreePages();
   WriteFile(scratch_path(), kStaleScratch);
-  const std::string before = ReadFile(database_path());
+  WriteFile(scratch_path() + "-journal", kStaleScratch);
+  const ino_t before = Inode();
+  Initialise();
+  EXPECT_NE(Inode(), before) << "not compacted";
+  for (const std::string& leftover : {scratch_path(), scratch_path() + "-journal"}) {
+    EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
+  }
+  EXPECT_EQ(DBOpenTable("SELECT * FROM recordtime"), kKeptRows);
+}
+
+TEST_F(Compaction, ScratchThatAnotherProcessHoldsStaysAndThePassDoesNotRun) {
+  LeaveFreePages();
+  // The holder made the scratch file and holds its lock, as a pass that
+  // runs now does.
+  HolderProcess holder([this] {
+    const int scratch = open(scratch_path().c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    return scratch >= 0 && write(scratch, kStaleScratch, sizeof kStaleScratch - 1) > 0 &&
+           flock(scratch, LOCK_EX | LOCK_NB) == 0;
+  });
+  ASSERT_TRUE(holder.Holds()) << "the holder could not make and lock the scratch file";
+  const ino_t before = Inode();
   Initialise();
   EXPECT_EQ(ReadFile(scratch_path()), kStaleScratch);
+  EXPECT_EQ(Inode(), before) << "compacted while another pass held the scratch file";
   EXPECT_EQ(DBOpenTable("SELECT * FROM recordtime"), kKeptRows) << "the database still opens";
-  DBDllClose();
-  EXPECT_EQ(ReadFile(database_path()).size(), before.size()) << "not compacted";
+}
+
+TEST_F(Compaction, PassKilledHalfWayIsFollowedByAStartThatCompacts) {
+  // Enough rows that the copy takes a while, and free pages to give back.
+  {
+    RawDatabase raw(database_path());
+    ASSERT_TRUE(raw.Execute("BEGIN"));
+    for (int row = 0; row < kLargeRows; ++row) {
+      ASSERT_TRUE(
+          raw.Execute("INSERT INTO recordtime (id, IP) VALUES (?, ?)", {std::to_string(row), std::string(1000, 'x')}));
+    }
+    ASSERT_TRUE(raw.Execute("DELETE FROM recordtime WHERE id % 2 = 1"));
+    ASSERT_TRUE(raw.Execute("COMMIT"));
+  }
+  const std::string before = ReadFile(database_path());
+  const pid_t pass = fork();
+  ASSERT_GE(pass, 0);
+  if (pass == 0) {
+    Initialise();
+    _exit(0);
+  }
+  // Killed as soon as its scratch file is there: the copy has begun.
+  while (!std::filesystem::exists(scratch_path()) && waitpid(pass, nullptr, WNOHANG) == 0) {
+  }
+  kill(pass, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(pass, &status, 0), pass);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the pass ended before it was killed";
+  ASSERT_TRUE(std::filesystem::exists(scratch_path())) << "the pass was not killed half-way";
+  EXPECT_EQ(ReadFile(database_path()), before) << "a pass killed half-way must leave the database as it was";
+
+  Initialise();
+  EXPECT_LT(DatabaseSize(), before.size()) << "the next start did not compact";
+  EXPECT_FALSE(std::filesystem::exists(scratch_path()));
+  EXPECT_FALSE(std::filesystem::exists(scratch_path() + "-journal"));
+  EXPECT_EQ(DBOpenTable("SELECT * FROM recordtime"), kLargeRows / 2);
 }
 
 TEST_F(Compaction, FolderThatNamesNoDatabaseSkipsThePassAndStillOpens) {

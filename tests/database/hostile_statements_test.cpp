@@ -168,5 +168,18 @@ TEST_F(GatedStatements, ReadsAndWritesThatChangeNoSettingStillRun) {
   DBCloseTable();
 }
 
+TEST_F(GatedStatements, TailThatIsOneUnterminatedCommentHoldsNoStatement) {
+  Initialise();
+  // As SQLite reads them: "/*/" opens a comment (its '*' cannot also close
+  // it), so each tail is comments only, however it looks.
+  for (const char* statement : {"SELECT 1 AS one; /*/ x", "SELECT 1 AS one; /*/ x */", "SELECT 1 AS one; /**/",
+                                "SELECT 1 AS one; --/* x"}) {
+    SCOPED_TRACE(statement);
+    EXPECT_EQ(DBOpenTable(statement), 1);
+    DBCloseTable();
+    EXPECT_EQ(DBExecuteSQL(statement), 1);
+  }
+}
+
 }  // namespace
 }  // namespace dvr::test

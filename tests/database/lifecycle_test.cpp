@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "tests/database/holder_process.h"
 #include "tests/database/keepbook_test.h"
 #include "tests/support/scoped_environment.h"
 
@@ -208,6 +209,30 @@ TEST_F(Lifecycle, WritesGoToTheWriteAheadLogAndCloseLeavesThemInTheFileAlone) {
     EXPECT_FALSE(std::filesystem::exists(database_path() + suffix)) << suffix << " left beside the database";
   }
   // The file alone, without anything that lay beside it, holds every row.
+  const std::string alone = folder_.File("Alone.mdb");
+  std::filesystem::copy_file(database_path(), alone);
+  EXPECT_EQ(RawDatabase(alone).QueryValue("SELECT group_concat(IP) FROM log"), "10.0.0.1,10.0.0.2,10.0.0.3");
+}
+
+TEST_F(Lifecycle, CloseCopiesTheLogIntoTheFileWhileAnotherProcessHoldsItOpen) {
+  Initialise();
+  for (const char* address : {"10.0.0.1", "10.0.0.2", "10.0.0.3"}) ASSERT_EQ(DBAddRecord(KEEPBOOK_LOG_LOGIN, address), 1);
+  // Another process with the file open across the close (an idle
+  // connection in the log's mode keeps a shared lock): SQLite itself copies
+  // the log into the file only when the last connection closes, so here
+  // only the library's own checkpoint empties it.
+  HolderProcess other([this] {
+    // Open until the holder ends.
+    auto* held = new RawDatabase(database_path());
+    return held->QueryValue("SELECT count(*) FROM log") == "3";
+  });
+  ASSERT_TRUE(other.Holds()) << "the other process cannot read the database";
+  ASSERT_GT(std::filesystem::file_size(database_path() + "-wal"), 0u);
+  DBDllClose();
+  std::error_code error;
+  EXPECT_EQ(std::filesystem::file_size(database_path() + "-wal", error), 0u) << "the log was not copied into the file";
+  EXPECT_FALSE(error) << "the log went away although another process holds the file: " << error.message();
+  other.Release();
   const std::string alone = folder_.File("Alone.mdb");
   std::filesystem::copy_file(database_path(), alone);
   EXPECT_EQ(RawDatabase(alone).QueryValue("SELECT group_concat(IP) FROM log"), "10.0.0.1,10.0.0.2,10.0.0.3");

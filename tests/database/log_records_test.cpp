@@ -141,12 +141,24 @@ TEST_F(AddRecord, TextsAreStoredByteForByte) {
 }
 
 TEST_F(AddRecord, RowThatCannotBeWrittenUsesItsIdentifier) {
+  ASSERT_TRUE(RawDatabase(database_path())
+                  .Execute("CREATE TRIGGER refuse BEFORE INSERT ON log WHEN NEW.IP = '10.0.0.2' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  EXPECT_EQ(DBAddRecord(KEEPBOOK_LOG_LOGIN, "10.0.0.1"), 1);
+  EXPECT_EQ(DBAddRecord(KEEPBOOK_LOG_LOGIN, "10.0.0.2"), 0) << "the trigger refuses it";
+  EXPECT_EQ(DBAddRecord(KEEPBOOK_LOG_LOGIN, "10.0.0.3"), 1);
+  EXPECT_EQ(Rows("SELECT ID, IP FROM log ORDER BY ID"), (std::vector<RawRow>{{"1", "10.0.0.1"}, {"3", "10.0.0.3"}}));
+}
+
+TEST_F(AddRecord, RowsAnotherConnectionAddedMoveTheIdentifierOn) {
+  // Another process, or the host's own tool, adds rows while the library
+  // has the file open: the next ID follows the highest one the file holds.
   ASSERT_TRUE(RawDatabase(database_path()).Execute("INSERT INTO log (ID, Event) VALUES (2, 'by the host')"));
   EXPECT_EQ(DBAddRecord(KEEPBOOK_LOG_LOGIN, "10.0.0.1"), 1);
-  EXPECT_EQ(DBAddRecord(KEEPBOOK_LOG_LOGIN, "10.0.0.2"), 0) << "ID 2 is taken";
-  EXPECT_EQ(DBAddRecord(KEEPBOOK_LOG_LOGIN, "10.0.0.3"), 1);
+  ASSERT_TRUE(RawDatabase(database_path()).Execute("INSERT INTO log (ID, Event) VALUES (7, 'by the host')"));
+  EXPECT_EQ(DBAddRecord(KEEPBOOK_LOG_LOGIN, "10.0.0.2"), 1);
   EXPECT_EQ(Rows("SELECT ID, IP FROM log ORDER BY ID"),
-            (std::vector<RawRow>{{"1", "10.0.0.1"}, {"2", std::nullopt}, {"3", "10.0.0.3"}}));
+            (std::vector<RawRow>{{"2", std::nullopt}, {"3", "10.0.0.1"}, {"7", std::nullopt}, {"8", "10.0.0.2"}}));
 }
 
 TEST_F(AddRecord, NullRecordWritesNothing) {
