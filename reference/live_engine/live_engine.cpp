@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "live_records.h"
@@ -44,6 +45,11 @@ struct Slot {
   StreamTarget target;
   uint16_t device_type = 0;
   bool sound = false;
+  // The display mode the library last set for this connection; a relogin
+  // starts in it, since the library does not send it again. Empty for a new
+  // connection, which starts as the library expects after a login: with
+  // sound when the device has sound, else pictures only.
+  std::optional<int> display_mode;
   std::unique_ptr<StreamSession> session;
 
   void Drop() {
@@ -85,6 +91,7 @@ struct ReferenceEngine {
     slot->Drop();  // a relogin on a slot still held: its old streams go first
 
     auto* block = static_cast<ConnectBlock*>(block_address);
+    if (block->relogin_marker == 0) slot->display_mode.reset();
     StreamTarget target;
     target.address = BoundedText(block->address, sizeof block->address);
     target.port = block->port;
@@ -136,7 +143,7 @@ struct ReferenceEngine {
     plan.target = slot->target;
     plan.audio_channel = slot->target.channel > 0 ? slot->target.channel : 1;
     plan.sound = slot->sound;
-    plan.display_mode = slot->sound ? kDisplayVideoAndSound : kDisplayVideo;
+    plan.display_mode = slot->display_mode.value_or(slot->sound ? kDisplayVideoAndSound : kDisplayVideo);
     {
       std::lock_guard entry_lock(entry_points_mutex);
       plan.entry_points = entry_points;
@@ -162,6 +169,7 @@ struct ReferenceEngine {
     {
       std::lock_guard lock(slot->mutex);
       if (!slot->connected) return 0;
+      slot->display_mode = mode;
       if (slot->session) slot->session->SetDisplayMode(mode);
       target = slot->target;
     }

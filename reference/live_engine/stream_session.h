@@ -11,6 +11,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 
 #include "live_engine.h"
@@ -62,9 +63,13 @@ class StreamSession {
   void Opened(bool opened);
   void PictureArrived();
   bool Stalled() const;
-  // Decodes and delivers one compressed picture; false when the decoder failed.
-  bool TakePicture(media::PictureDecoder& decoder, const AVPacket& packet, uint8_t kind, uint8_t coding,
-                   const std::optional<SYSTEMTIME>& device_time);
+  void RememberPictureTime(const SYSTEMTIME& time);
+  std::optional<SYSTEMTIME> LastPictureTime() const;
+  // Decodes and delivers one compressed picture (packet: the same bytes as
+  // FFmpeg demuxed them, or null); false when the decoder failed or the
+  // picture is above the size limits.
+  bool TakePicture(media::PictureDecoder& decoder, std::span<const uint8_t> bytes, const AVPacket* packet, uint8_t kind,
+                   uint8_t coding, const std::optional<SYSTEMTIME>& device_time);
   static int InterruptTemplatedStream(void* session);
 
   const EngineSettings& settings_;
@@ -76,6 +81,11 @@ class StreamSession {
   std::atomic<int> display_mode_;
   std::atomic<bool> opened_{false};
   std::atomic<std::chrono::steady_clock::rep> last_picture_{0};
+  // The device clock of the last picture that carried one; sound blocks
+  // carry it, so that sound never looks like frames of a device without a
+  // clock (which the library would set).
+  mutable std::mutex picture_time_mutex_;
+  std::optional<SYSTEMTIME> picture_time_;
   std::chrono::steady_clock::time_point open_deadline_{};
   std::promise<bool> open_result_;
   bool open_reported_ = false;  // picture thread only

@@ -9,6 +9,7 @@
 
 #include "tests/reference/live_engine/engine_fixture.h"
 #include "tests/reference/live_engine/scripted_device.h"
+#include "tests/reference/live_engine/test_pictures.h"
 
 namespace dvr::test {
 namespace {
@@ -176,6 +177,19 @@ TEST_F(DeviceStreamTest, TruncatedPicturesAreNeitherShownNorRecorded) {
   ASSERT_TRUE(recorder().WaitForCallErrors(1, kWait));
   EXPECT_EQ(recorder().PictureCount(), 0);
   for (const RecordedBits& bits : recorder().Bits()) EXPECT_EQ(bits.kind, 3) << "only sound frames";
+}
+
+// A valid JPEG above the size limits (16000 x 16000 in 3 MB, 1 GB as BGRA)
+// ends the stream as a break before any picture buffer is made.
+TEST_F(DeviceStreamTest, APictureAboveTheSizeLimitsIsABreakWithoutItsMemory) {
+  constexpr long kAllowanceKiB = 64 * 1024;
+  ScriptedDevice device({.picture_interval = milliseconds(200), .jpeg = LargeGreyJpeg(16000, 16000)});
+  const long before = PeakResidentKiB();
+  ConnectAndStart(device);
+  ASSERT_TRUE(recorder().WaitForCallErrors(1, kWait));
+  EXPECT_EQ(recorder().CallErrors().front().code, kBreakCode);
+  EXPECT_EQ(recorder().PictureCount(), 0);
+  EXPECT_LT(PeakResidentKiB() - before, kAllowanceKiB);
 }
 
 TEST_F(DeviceStreamTest, DisconnectEndsTheThreadsAndNoCallbackFollows) {

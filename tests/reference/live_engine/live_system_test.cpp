@@ -72,8 +72,24 @@ devsim::DeviceOptions Options(int width, int height, devsim::AuthScheme auth = d
   return options;
 }
 
+// Requests whose text (path and query) contains part that the device
+// answered with 200 (not the challenges before them).
+int RequestsContaining(const devsim::SimulatedDevice& device, const std::string& part) {
+  int count = 0;
+  for (const nlohmann::json& entry : nlohmann::json::parse(device.LogJson())) {
+    if (entry.value("uri", "").find(part) != std::string::npos && entry.value("status", 0) == 200) ++count;
+  }
+  return count;
+}
+
+constexpr char kClockSet[] = "Time.cgi?action=set";
+constexpr char kSoundStream[] = "/kmx/audio";
+
 class LiveSystemTest : public testing::Test {
  protected:
+  LiveSystemTest() = default;
+  explicit LiveSystemTest(const ReferenceLiveEngineSettings& settings) : settings_(settings) {}
+
   void SetUp() override {
     ASSERT_TRUE(streamdesk_.ok()) << streamdesk_.error();
     ASSERT_TRUE(keepbook_.ok()) << keepbook_.error();
@@ -131,6 +147,26 @@ class LiveSystemTest : public testing::Test {
   KeepbookHost keepbook_{KeepbookLibraryPath()};
   LoadedModule keepbook_module_{KeepbookLibraryPath()};
   TestCapturistClient capturist_;
+  // Cuts the device's connections and waits for the break and the relogin
+  // (counted from the nth of each) and for pictures after it.
+  void CutAndRelogin(devsim::SimulatedDevice& device, FrameSink& sink, int nth) {
+    ASSERT_TRUE(device.InterruptNetwork());
+    ASSERT_TRUE(window_.WaitFor(STREAMDESK_MSG_CONNECTION_BROKEN, 1, kWait, nth));
+    ASSERT_TRUE(window_.WaitFor(STREAMDESK_MSG_RELOGIN_DONE, 1, kReloginWait, nth));
+    ASSERT_TRUE(sink.WaitForCount(sink.Count() + 5, kWait)) << "pictures after the relogin";
+  }
+
+  // Waits until the engine has handed the library count more sound blocks.
+  bool WaitForSoundBlocks(int count) {
+    const int target = observed_.SoundBlocks() + count;
+    const auto until = std::chrono::steady_clock::now() + kWait;
+    while (observed_.SoundBlocks() < target) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    return true;
+  }
+
   const ReferenceLiveEngineSettings settings_ = EngineSettings();
   LiveEngine* reference_engine_ = ReferenceLiveEngineCreate(&settings_);
   ObservedEngine observed_{reference_engine_};
@@ -272,6 +308,104 @@ TEST_F(LiveSystemTest, ACutDeviceIsLoggedInAgainByTheFirstAttemptCutAfterCut) {
   EXPECT_EQ(window_.Count(STREAMDESK_MSG_CONNECTION_BROKEN), kCuts) << "each cut reported once";
   const int pictures = first_frames_.Count();
   EXPECT_TRUE(first_frames_.WaitForCount(pictures + 5, kWait)) << "pictures again after the last relogin";
+}
+
+// Every frame of the simulator carries its clock, sound included (the time of
+// the picture it goes with), so the library never sets it: not at a login,
+// a relogin, a new login after a logout, nor when sound goes off and on.
+TEST_F(LiveSystemTest, TheClockOfADeviceWhoseFramesCarryItIsNeverSet) {
+  devsim::SimulatedDevice& camera = simulator_.AddCamera({});
+  devsim::SimulatedDevice& recorder = simulator_.AddRecorder({});
+  ASSERT_EQ(LoginAndRun(camera, first_frames_, 1), 1);
+  ASSERT_EQ(LoginAndRun(recorder, second_frames_, 0), 2);
+  ASSERT_TRUE(first_frames_.WaitForCount(3, kWait));
+  ASSERT_TRUE(second_frames_.WaitForCount(3, kWait));
+  ASSERT_TRUE(WaitForSoundBlocks(4)) << "sound reaches the library";
+
+  streamdesk_->SwitchAudio(1, 0, 0);
+  ASSERT_TRUE(first_frames_.WaitForCount(first_frames_.Count() + 5, kWait));
+  streamdesk_->SwitchAudio(1, 1, 0);
+  ASSERT_TRUE(WaitForSoundBlocks(4)) << "sound back on";
+
+  CutAndRelogin(camera, first_frames_, 1);
+  ASSERT_TRUE(WaitForSoundBlocks(4)) << "sound after the relogin";
+  streamdesk_->Logout(1);
+  ASSERT_EQ(LoginAndRun(camera, first_frames_, 1), 1);
+  ASSERT_TRUE(first_frames_.WaitForCount(first_frames_.Count() + 5, kWait));
+  ASSERT_TRUE(WaitForSoundBlocks(4)) << "sound after a new login";
+
+  EXPECT_EQ(RequestsContaining(camera, kClockSet), 0);
+  EXPECT_EQ(RequestsContaining(recorder, kClockSet), 0);
+}
+
+struct DisplayModeCase {
+  const char* name;
+  int sound_on;
+};
+
+class DisplayModeAcrossReloginsTest : public LiveSystemTest, public testing::WithParamInterface<DisplayModeCase> {};
+
+// The library sends a connection's display mode once; after a relogin the
+// engine must start in it again: sound only where the library has it on.
+TEST_P(DisplayModeAcrossReloginsTest, TheEngineKeepsTheModeTheLibrarySet) {
+  constexpr int kCuts = 2;
+  const bool sound = GetParam().sound_on != 0;
+  devsim::SimulatedDevice& camera = simulator_.AddCamera({});
+  ASSERT_EQ(LoginAndRun(camera, first_frames_, GetParam().sound_on), 1);
+  ASSERT_TRUE(first_frames_.WaitForCount(5, kWait));
+  for (int cut = 1; cut <= kCuts; ++cut) {
+    SCOPED_TRACE("cut " + std::to_string(cut));
+    const int sound_streams = RequestsContaining(camera, kSoundStream);
+    CutAndRelogin(camera, first_frames_, cut);
+    EXPECT_EQ(RequestsContaining(camera, kSoundStream), sound_streams + (sound ? 1 : 0))
+        << "the engine opens sound exactly when the library's mode has it";
+    const int blocks = observed_.SoundBlocks();
+    ASSERT_TRUE(first_frames_.WaitForCount(first_frames_.Count() + 10, kWait));
+    if (sound) {
+      EXPECT_GT(observed_.SoundBlocks(), blocks);
+    } else {
+      EXPECT_EQ(observed_.SoundBlocks(), blocks) << "no sound the library did not ask for";
+    }
+  }
+  // A mode set after the relogins holds across the next one too.
+  streamdesk_->SwitchAudio(1, sound ? 0 : 1, 0);
+  if (sound) {
+    ASSERT_TRUE(first_frames_.WaitForCount(first_frames_.Count() + 5, kWait));
+  } else {
+    ASSERT_TRUE(WaitForSoundBlocks(2)) << "sound switched on";
+  }
+  const int sound_streams = RequestsContaining(camera, kSoundStream);
+  CutAndRelogin(camera, first_frames_, kCuts + 1);
+  EXPECT_EQ(RequestsContaining(camera, kSoundStream), sound_streams + (sound ? 0 : 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundAtLogin, DisplayModeAcrossReloginsTest,
+                         testing::Values(DisplayModeCase{"video_only", 0}, DisplayModeCase{"with_sound", 1}),
+                         [](const testing::TestParamInfo<DisplayModeCase>& info) { return std::string(info.param.name); });
+
+// The simulator's pictures read through FFmpeg (a URL template), without the
+// clock the device protocol carries.
+constexpr char kPicturesWithoutClock[] = "http://{user}:{password}@{address}:{port}/kmx/video?channel={channel}";
+
+class StreamWithoutClockTest : public LiveSystemTest {
+ protected:
+  StreamWithoutClockTest() : LiveSystemTest(Settings()) {}
+  static ReferenceLiveEngineSettings Settings() {
+    ReferenceLiveEngineSettings settings = EngineSettings();
+    settings.video_url_template = kPicturesWithoutClock;
+    return settings;
+  }
+};
+
+// A device whose stream carries no clock has it set from this computer, once
+// per login: the first frame after each login and relogin.
+TEST_F(StreamWithoutClockTest, TheClockIsSetOncePerLogin) {
+  devsim::SimulatedDevice& camera = simulator_.AddCamera({});
+  ASSERT_EQ(LoginAndRun(camera, first_frames_, 0), 1);
+  ASSERT_TRUE(first_frames_.WaitForCount(10, kWait));
+  EXPECT_EQ(RequestsContaining(camera, kClockSet), 1);
+  CutAndRelogin(camera, first_frames_, 1);
+  EXPECT_EQ(RequestsContaining(camera, kClockSet), 2);
 }
 
 }  // namespace
