@@ -11,7 +11,9 @@ extern "C" {
 
 #include "reference/live_engine/http_stream.h"
 #include "reference/live_engine/multipart_reader.h"
+#include "platform/local_time.h"
 #include "reference/live_engine/sound_format.h"
+#include "reference/live_engine/stream_cameras.h"
 
 namespace dvr::live_engine {
 namespace {
@@ -124,7 +126,8 @@ bool StreamSession::Stalled() const {
 }
 
 void StreamSession::RunPictures() {
-  const bool ended = settings_.video_url_template.empty() ? RunDevicePictures() : RunTemplatedPictures();
+  const bool own_protocol = plan_.stream_url.empty() && settings_.video_url_template.empty();
+  const bool ended = own_protocol ? RunDevicePictures() : RunTemplatedPictures();
   Opened(false);
   if (ended && opened_.load() && !stop_.load()) delivery_.Break();
 }
@@ -185,10 +188,16 @@ bool StreamSession::RunTemplatedPictures() {
   format->interrupt_callback.opaque = this;
   AVDictionary* options = nullptr;
   if (!settings_.stream_options.empty()) av_dict_parse_string(&options, settings_.stream_options.c_str(), "=", ":", 0);
-  const std::string url = ExpandUrlTemplate(settings_.video_url_template, plan_.target);
+  const bool stream_camera = !plan_.stream_url.empty();
+  const std::string url = stream_camera
+                              ? UrlWithCredentials(plan_.stream_url, plan_.target.user, plan_.target.password)
+                              : ExpandUrlTemplate(settings_.video_url_template, plan_.target);
   const int opened = avformat_open_input(&format, url.c_str(), nullptr, &options);  // frees format on failure
   av_dict_free(&options);
-  if (opened < 0) return false;
+  if (opened < 0) {
+    open_error_ = opened;
+    return false;
+  }
 
   media::PictureDecoder decoder;
   AVPacket* packet = av_packet_alloc();
@@ -197,6 +206,7 @@ bool StreamSession::RunTemplatedPictures() {
     index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   }
   if (index < 0 || !decoder.Open(format->streams[index]->codecpar)) {
+    open_error_ = AVERROR_STREAM_NOT_FOUND;
     av_packet_free(&packet);
     avformat_close_input(&format);
     return false;
@@ -207,8 +217,12 @@ bool StreamSession::RunTemplatedPictures() {
     bool decoding = true;
     if (packet->stream_index == index) {
       const bool key = coding == kCodingMjpeg || (packet->flags & AV_PKT_FLAG_KEY) != 0;
+      // A stream camera's frames carry this computer's clock, so the
+      // library never sets the clock of a camera it cannot reach that way.
+      const std::optional<SYSTEMTIME> time =
+          stream_camera ? std::optional<SYSTEMTIME>(platform::LocalTimeNow()) : std::nullopt;
       decoding = TakePicture(decoder, {packet->data, static_cast<std::size_t>(packet->size)}, packet,
-                             key ? kFrameKindKeyPicture : kFrameKindPicture, coding, std::nullopt);
+                             key ? kFrameKindKeyPicture : kFrameKindPicture, coding, time);
     }
     av_packet_unref(packet);
     if (!decoding) break;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <thread>
 
 #include "live_engine.h"
@@ -31,6 +32,10 @@ inline constexpr int kDisplayVideoAndSound = 3;
 struct SessionPlan {
   uint8_t slot = 0;
   StreamTarget target;    // channel = the video channel
+  // A generic stream camera's URL (without credentials; the target's go in):
+  // read by FFmpeg, its frames stamped with this computer's clock. Empty = the
+  // device's own stream, or the settings' URL template.
+  std::string stream_url;
   int audio_channel = 0;
   bool sound = false;     // the device delivers sound
   int display_mode = kDisplayVideo;
@@ -53,6 +58,9 @@ class StreamSession {
   void SetDisplayMode(int mode);
   // Ends both threads; idempotent.
   void Stop();
+  // After Start returned false: FFmpeg's error for a URL stream that did
+  // not open (AVERROR_STREAM_NOT_FOUND when it holds no pictures), else 0.
+  int open_error() const { return open_error_; }
 
  private:
   void RunPictures();
@@ -89,6 +97,7 @@ class StreamSession {
   std::chrono::steady_clock::time_point open_deadline_{};
   std::promise<bool> open_result_;
   bool open_reported_ = false;  // picture thread only
+  int open_error_ = 0;          // written by the picture thread before it reports the open
   std::thread picture_thread_;
   std::mutex sound_mutex_;  // guards sound_thread_ against SetDisplayMode and Stop
   std::thread sound_thread_;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "tests/database/fixture/database_fixture.h"
 #include "tests/database/system/keepbook_host.h"
 #include "tests/live/system/streamdesk_host.h"
+#include "tests/reference/live_engine/server_process.h"
 #include "tests/reference/live_engine/observed_engine.h"
 #include "tests/support/default_wait.h"
 #include "tests/support/frame_sink.h"
@@ -406,6 +408,56 @@ TEST_F(StreamWithoutClockTest, TheClockIsSetOncePerLogin) {
   EXPECT_EQ(RequestsContaining(camera, kClockSet), 1);
   CutAndRelogin(camera, first_frames_, 1);
   EXPECT_EQ(RequestsContaining(camera, kClockSet), 2);
+}
+
+// An ordinary camera, ffmpeg's HTTP MJPEG server (one client at a time), as
+// a generic stream camera: the library logs it in without a configuration
+// read or a clock set (either would reach the stream's port and hold the
+// pictures), its pictures and frames flow with this computer's clock, and
+// when the server stops the library's relogin finds it again once it is back.
+TEST_F(LiveSystemTest, AStreamCameraLogsInWithoutReadsAndRelogsInWhenItsServerIsBack) {
+  if (!ProgramExists("ffmpeg")) GTEST_SKIP() << "the ffmpeg program is not installed";
+  const uint16_t port = FreeLoopbackPort();
+  const auto serve = [port] {
+    return std::make_unique<ServerProcess>(std::vector<std::string>{
+        "ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-f", "lavfi", "-i", "testsrc=size=352x288:rate=25", "-c:v",
+        "mjpeg", "-f", "mpjpeg", "-listen", "1", "http://127.0.0.1:" + std::to_string(port) + "/cam.mjpg"});
+  };
+  std::unique_ptr<ServerProcess> server = serve();
+  ASSERT_TRUE(WaitForListener(port, kWait));
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/cam.mjpg";
+  ASSERT_EQ(ReferenceLiveEngineSetStreamCamera(reference_engine_, "127.0.0.1", port, url.c_str()), 1);
+  LoginParams params{};
+  std::strcpy(params.address, "127.0.0.1");
+  params.port = port;
+  std::strcpy(params.user_name, "admin");
+  std::strcpy(params.password, "admin");
+  int sound_on = 1;
+  ASSERT_EQ(streamdesk_->Login(0, window_.handle(), &params, &sound_on, kFullVolume), 1);
+  const DvrFrameCallbackPair pair = first_frames_.pair();
+  streamdesk_->StartRun(1, &pair, nullptr);
+
+  ASSERT_TRUE(first_frames_.WaitForCount(2 * kFrameRate, kWait));
+  EXPECT_EQ(first_frames_.Last().record.width, 352);
+  EXPECT_EQ(first_frames_.Last().record.height, 288);
+  const LoginParams* logged_in = streamdesk_->GetLoginParams(1);
+  ASSERT_NE(logged_in, nullptr);
+  EXPECT_EQ(logged_in->device_type, REFERENCE_LIVE_ENGINE_STREAM_CAMERA_TYPE);
+  EXPECT_EQ(streamdesk_->bHasAudio(1), 0);
+  ASSERT_GT(capturist_.BitsCount(1), 0);
+  BitsExtra extra;
+  std::memcpy(&extra, capturist_.LastBits(1).extra, sizeof extra);
+  EXPECT_NE(extra.frame_time.wYear, 0) << "this computer's clock came with the frame";
+
+  observed_.BeforeCallError([&] {
+    server = serve();
+    WaitForListener(port, kWait);
+  });
+  server.reset();
+  ASSERT_TRUE(window_.WaitFor(STREAMDESK_MSG_CONNECTION_BROKEN, 1, kWait));
+  ASSERT_TRUE(window_.WaitFor(STREAMDESK_MSG_RELOGIN_DONE, 1, kReloginWait));
+  EXPECT_TRUE(first_frames_.WaitForCount(first_frames_.Count() + kFrameRate, kWait)) << "pictures after the relogin";
+  EXPECT_EQ(LogEvents(), (std::vector<std::string>{"Login", "Logout", "Login"}));
 }
 
 }  // namespace
