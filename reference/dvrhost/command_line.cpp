@@ -18,9 +18,18 @@ namespace dvr::host {
 
 namespace {
 
-// --address (required), --port, --user, --password on command.
-void AddLoginOptions(CLI::App& command, DeviceLogin& login) {
-  command.add_option("--address", login.address, "Device host name or IP address")->required();
+// --address (required), --port, --user, --password on command; with
+// stream_url, --url in place of --address and --port.
+void AddLoginOptions(CLI::App& command, DeviceLogin& login, bool stream_url = false) {
+  if (stream_url) {
+    CLI::App* device = command.add_option_group("device", "The device: --address and --port, or --url");
+    device->add_option("--address", login.address, "Device host name or IP address");
+    device->add_option("--url", login.url, "An ordinary camera's stream instead (rtsp://host:port/path or an HTTP MJPEG "
+                                           "URL, without user and password)");
+    device->require_option(1);
+  } else {
+    command.add_option("--address", login.address, "Device host name or IP address")->required();
+  }
   command.add_option("--port", login.port, "Device HTTP port")->capture_default_str();
   command.add_option("--user", login.user, "Device user name")->capture_default_str();
   command.add_option("--password", login.password,
@@ -35,6 +44,7 @@ void AddDemoCommand(CLI::App& app, CommandContext& context) {
   command->add_option("--seconds", options->seconds, "Seconds of live view")->check(CLI::Range(1, 3600))->capture_default_str();
   command->add_option("--recorder", options->recorder, "A real recorder as address:port (with --camera)");
   command->add_option("--camera", options->camera, "A real PTZ camera as address:port (with --recorder)");
+  command->add_option("--url", options->url, "Also watch an ordinary camera's stream (RTSP or HTTP MJPEG URL)");
   command->add_option("--snapshots", options->snapshot_folder, "Folder for the PNG snapshots (default: <work folder>/snapshots)");
   command->add_option("--work-folder", options->work_folder, "Folder for the run's database copy, recordings and settings "
                                                               "(default: a new folder under $TMPDIR)");
@@ -44,7 +54,7 @@ void AddDemoCommand(CLI::App& app, CommandContext& context) {
 void AddLiveCommand(CLI::App& app, CommandContext& context) {
   CLI::App* command = app.add_subcommand("live", "Watch a device: a status line a second, and a PNG snapshot");
   auto options = std::make_shared<LiveOptions>();
-  AddLoginOptions(*command, options->login);
+  AddLoginOptions(*command, options->login, true);
   command->add_option("--seconds", options->seconds, "Seconds to watch")->check(CLI::Range(0, 86400))->capture_default_str();
   command->add_option("--snapshot", options->snapshot, "Write a PNG of the next picture, with its overlay texts");
   command->callback([&context, options] { context.action = [&context, options] { return RunLive(context, *options); }; });
@@ -100,7 +110,7 @@ void AddPtzCommand(CLI::App& app, CommandContext& context) {
 void AddRecordCommand(CLI::App& app, CommandContext& context) {
   CLI::App* command = app.add_subcommand("record", "Record a device for some seconds into .kmx and .idx files");
   auto options = std::make_shared<RecordOptions>();
-  AddLoginOptions(*command, options->login);
+  AddLoginOptions(*command, options->login, true);
   command->add_option("--seconds", options->seconds, "Seconds to record")->check(CLI::Range(1, 86400))->capture_default_str();
   command->add_option("--folder", options->folder, "Folder for the recordings")->required();
   command->callback([&context, options] { context.action = [&context, options] { return RunRecord(context, *options); }; });
