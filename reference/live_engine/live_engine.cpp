@@ -18,6 +18,7 @@
 #include "reference/live_engine/stream_cameras.h"
 #include "reference/live_engine/stream_session.h"
 #include "reference/live_engine/url_template.h"
+#include "reference/media/picture_decoder.h"
 
 namespace dvr::live_engine {
 namespace {
@@ -45,6 +46,7 @@ struct Slot {
   // connection, which starts as the library expects after a login: with
   // sound when the device has sound, else pictures only.
   std::optional<int> display_mode;
+  int picture_scale = 1;  // MJPEG pictures at 1/picture_scale of their size
   std::string stream_url;  // a generic stream camera's; empty for a device
   bool carries_commands = false;  // display modes and commands go to the device
   std::unique_ptr<StreamSession> session;
@@ -89,7 +91,10 @@ struct ReferenceEngine {
     slot->Drop();  // a relogin on a slot still held: its old streams go first
 
     auto* block = static_cast<ConnectBlock*>(block_address);
-    if (block->relogin_marker == 0) slot->display_mode.reset();
+    if (block->relogin_marker == 0) {
+      slot->display_mode.reset();
+      slot->picture_scale = 1;
+    }
     StreamTarget target;
     target.address = BoundedText(block->address, sizeof block->address);
     target.port = block->port;
@@ -145,6 +150,7 @@ struct ReferenceEngine {
     plan.slot = static_cast<uint8_t>(slot_number);
     plan.target = slot->target;
     plan.stream_url = slot->stream_url;
+    plan.picture_scale = slot->picture_scale;
     plan.audio_channel = slot->target.channel > 0 ? slot->target.channel : 1;
     plan.sound = slot->sound;
     plan.display_mode = slot->display_mode.value_or(slot->sound ? kDisplayVideoAndSound : kDisplayVideo);
@@ -156,6 +162,15 @@ struct ReferenceEngine {
     if (!session->Start()) return slot->stream_url.empty() ? kStreamNotOpened : ResultOfStreamError(session->open_error());
     slot->session = std::move(session);
     return kConnected;
+  }
+
+  int32_t SetPictureScale(int32_t slot_number, int32_t denominator) {
+    Slot* slot = SlotAt(slot_number);
+    if (slot == nullptr || !media::IsJpegScale(denominator)) return 0;
+    std::lock_guard lock(slot->mutex);
+    slot->picture_scale = denominator;
+    if (slot->session) slot->session->SetPictureScale(denominator);
+    return 1;
   }
 
   int32_t Disconnect(int32_t slot_number) {
@@ -288,6 +303,15 @@ extern "C" int32_t ReferenceLiveEngineSetStreamCamera(LiveEngine* engine, const 
   try {
     auto* self = dvr::live_engine::ReferenceEngine::From(engine);
     return self->stream_cameras.Set(address, port, url != nullptr ? url : "") ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+extern "C" int32_t ReferenceLiveEngineSetPictureScale(LiveEngine* engine, int32_t slot, int32_t denominator) {
+  if (engine == nullptr) return 0;
+  try {
+    return dvr::live_engine::ReferenceEngine::From(engine)->SetPictureScale(slot, denominator);
   } catch (...) {
     return 0;
   }

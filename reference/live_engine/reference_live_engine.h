@@ -79,6 +79,15 @@ DVR_LIVE_ENGINE_EXPORT LiveEngine* ReferenceLiveEngineCreate(const ReferenceLive
 DVR_LIVE_ENGINE_EXPORT int32_t ReferenceLiveEngineSetStreamCamera(LiveEngine* engine, const char* address,
                                                                  uint16_t port, const char* url);
 
+/* Pictures of the connection in slot (1..16) delivered at 1/denominator of
+ * their width and height (rounded up): 1, 2, 4 or 8, TurboJPEG's own scaling
+ * while it decodes, for a host that shows many small pictures. MJPEG only;
+ * pictures of other codings stay whole, and compressed frames are never
+ * changed. Applies from the next picture and across relogins; a new login on
+ * the slot starts whole again. Returns 1, or 0 for a NULL engine, another
+ * slot or another denominator. Any thread. */
+DVR_LIVE_ENGINE_EXPORT int32_t ReferenceLiveEngineSetPictureScale(LiveEngine* engine, int32_t slot, int32_t denominator);
+
 /* Stops every connection's threads and frees the engine. No entry point is
  * called once it has returned. NULL is ignored. */
 DVR_LIVE_ENGINE_EXPORT void ReferenceLiveEngineDestroy(LiveEngine* engine);

@@ -53,7 +53,8 @@ StreamSession::StreamSession(const EngineSettings& settings, SessionPlan plan)
     : settings_(settings),
       plan_(std::move(plan)),
       delivery_(plan_.slot, plan_.target.channel, plan_.entry_points),
-      display_mode_(plan_.display_mode) {}
+      display_mode_(plan_.display_mode),
+      picture_scale_(plan_.picture_scale) {}
 
 StreamSession::~StreamSession() { Stop(); }
 
@@ -136,6 +137,7 @@ bool StreamSession::TakePicture(media::PictureDecoder& decoder, std::span<const 
                                 uint8_t kind, uint8_t coding, const std::optional<SYSTEMTIME>& device_time) {
   if (coding == kCodingMjpeg && !IsCompleteJpeg(bytes.data(), bytes.size())) return true;  // skipped; the stall clock runs on
   const bool show = display_mode_.load() != kDisplayNothing;
+  decoder.SetJpegScale(picture_scale_.load());
   const media::PictureSink sink = [&](const media::BgraPicture& picture) { delivery_.Picture(picture, device_time); };
   const int decoded = packet != nullptr ? decoder.Decode(packet, show, sink)
                                         : decoder.Decode(bytes.data(), bytes.size(), show, sink);

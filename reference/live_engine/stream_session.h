@@ -39,6 +39,7 @@ struct SessionPlan {
   int audio_channel = 0;
   bool sound = false;     // the device delivers sound
   int display_mode = kDisplayVideo;
+  int picture_scale = 1;  // MJPEG pictures at 1/picture_scale of their size
   LiveEntryPoints entry_points{};
 };
 
@@ -56,6 +57,8 @@ class StreamSession {
   // Pictures only in modes 2 and 3, sound only in mode 3; compressed frames
   // in every mode. Host thread.
   void SetDisplayMode(int mode);
+  // MJPEG pictures at 1/denominator (1, 2, 4, 8) from the next one. Any thread.
+  void SetPictureScale(int denominator) { picture_scale_.store(denominator); }
   // Ends both threads; idempotent.
   void Stop();
   // After Start returned false: FFmpeg's error for a URL stream that did
@@ -87,6 +90,7 @@ class StreamSession {
   std::atomic<bool> sound_stop_{false};
   std::atomic<bool> sound_running_{false};
   std::atomic<int> display_mode_;
+  std::atomic<int> picture_scale_;
   std::atomic<bool> opened_{false};
   std::atomic<std::chrono::steady_clock::rep> last_picture_{0};
   // The device clock of the last picture that carried one; sound blocks

@@ -59,6 +59,14 @@ bool PictureDecoder::OpenContext(const AVCodec* codec, const AVCodecParameters* 
   return true;
 }
 
+bool IsJpegScale(int denominator) { return denominator == 1 || denominator == 2 || denominator == 4 || denominator == 8; }
+
+bool PictureDecoder::SetJpegScale(int denominator) {
+  if (!IsJpegScale(denominator)) return false;
+  scale_ = denominator;
+  return true;
+}
+
 void PictureDecoder::Flush() {
   if (context_ != nullptr) avcodec_flush_buffers(context_);
 }
@@ -95,14 +103,18 @@ int PictureDecoder::DecodeJpeg(const uint8_t* data, std::size_t size, bool conve
   width_ = width;
   height_ = height;
   if (!convert) return 1;
-  const std::size_t row = static_cast<std::size_t>(width) * kBgraBytesPerPixel;
-  bgra_.resize(row * static_cast<std::size_t>(height));
-  if (tjDecompress2(jpeg_, data, static_cast<unsigned long>(size), bgra_.data(), width, static_cast<int>(row), height,
-                    TJPF_BGRA, 0) != 0 &&
+  // TurboJPEG picks its scaling factor 1/scale_ from the size asked for.
+  const tjscalingfactor factor{1, scale_};
+  const int shown_width = TJSCALED(width, factor);
+  const int shown_height = TJSCALED(height, factor);
+  const std::size_t row = static_cast<std::size_t>(shown_width) * kBgraBytesPerPixel;
+  bgra_.resize(row * static_cast<std::size_t>(shown_height));
+  if (tjDecompress2(jpeg_, data, static_cast<unsigned long>(size), bgra_.data(), shown_width, static_cast<int>(row),
+                    shown_height, TJPF_BGRA, 0) != 0 &&
       tjGetErrorCode(jpeg_) == TJERR_FATAL) {
     return 0;
   }
-  sink(BgraPicture{bgra_.data(), width, height});
+  sink(BgraPicture{bgra_.data(), shown_width, shown_height});
   return 1;
 }
 

@@ -30,6 +30,8 @@ inline constexpr int kPictureTooLarge = -2;
 
 // True when a picture of this size is within the limits above.
 bool PictureSizeAllowed(int width, int height);
+// True for the denominators of TurboJPEG's scaling a decoder offers: 1, 2, 4, 8.
+bool IsJpegScale(int denominator);
 
 struct BgraPicture {
   const uint8_t* pixels = nullptr;
@@ -70,8 +72,13 @@ class PictureDecoder {
   int Decode(const uint8_t* data, std::size_t size, bool convert, const PictureSink& sink);
   // Forgets the pictures the decoder holds back (after a jump in the stream).
   void Flush();
+  // JPEG pictures handed to the sink at 1/denominator of their size in each
+  // direction (rounded up), by TurboJPEG's own scaling while it decodes:
+  // 1, 2, 4 or 8 (false for another value, which changes nothing). Pictures
+  // of other codecs stay whole. width() and height() remain the coded size.
+  bool SetJpegScale(int denominator);
 
-  // The size of the last picture decoded; 0 before the first.
+  // The coded size of the last picture decoded; 0 before the first.
   int width() const { return width_; }
   int height() const { return height_; }
 
@@ -95,6 +102,7 @@ class PictureDecoder {
   std::vector<uint8_t> bgra_;
   int width_ = 0;
   int height_ = 0;
+  int scale_ = 1;  // JPEG pictures at 1/scale_ of their size
 };
 
 }  // namespace dvr::media

@@ -192,6 +192,38 @@ TEST_F(DeviceStreamTest, APictureAboveTheSizeLimitsIsABreakWithoutItsMemory) {
   EXPECT_LT(PeakResidentKiB() - before, kAllowanceKiB);
 }
 
+// A host asks for a connection's pictures at a quarter of their size; the
+// compressed frames keep the stream's own size, and a new login starts whole.
+TEST_F(DeviceStreamTest, PicturesComeScaledAsTheHostAsks) {
+  ScriptedDevice device({.width = 704, .height = 576});
+  ConnectAndStart(device);
+  ASSERT_TRUE(recorder().WaitForPictures(1, kWait));
+  ASSERT_EQ(ReferenceLiveEngineSetPictureScale(engine_, 1, 4), 1);
+  const auto quarter = [](const EntryPointRecorder& r) {
+    const std::vector<RecordedPicture> pictures = r.Pictures();
+    return !pictures.empty() && pictures.back().width == 176 && pictures.back().height == 144;
+  };
+  ASSERT_TRUE(recorder().WaitUntil(quarter, kWait));
+  EXPECT_EQ(recorder().Bits().back().width, 704) << "the frame as received";
+  EXPECT_EQ(ReferenceLiveEngineSetPictureScale(engine_, 1, 3), 0);
+  EXPECT_EQ(ReferenceLiveEngineSetPictureScale(engine_, 17, 2), 0);
+  EXPECT_EQ(ReferenceLiveEngineSetPictureScale(nullptr, 1, 2), 0);
+
+  ConnectBlock block = DeviceBlock(device.port());
+  block.relogin_marker = 1;
+  ASSERT_EQ(Connect(1, &block), 1);
+  ASSERT_EQ(Start(1), 1);
+  recorder().Reset();
+  ASSERT_TRUE(recorder().WaitForPictures(2, kWait));
+  EXPECT_EQ(recorder().Pictures().back().width, 176) << "a relogin keeps the scale";
+  block.relogin_marker = 0;
+  ASSERT_EQ(Connect(1, &block), 1);
+  ASSERT_EQ(Start(1), 1);
+  recorder().Reset();
+  ASSERT_TRUE(recorder().WaitForPictures(2, kWait));
+  EXPECT_EQ(recorder().Pictures().back().width, 704) << "a new login starts whole";
+}
+
 TEST_F(DeviceStreamTest, DisconnectEndsTheThreadsAndNoCallbackFollows) {
   ScriptedDevice device({.picture_interval = milliseconds(5)});
   ConnectAndStart(device);

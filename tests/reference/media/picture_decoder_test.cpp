@@ -176,7 +176,8 @@ TEST(PictureDecoderTest, OpenReplacesTheDecoderAndWithoutOneNothingDecodes) {
   EXPECT_EQ(DecodeBytes(decoder, jpeg).count, -1);
 }
 
-// TurboJPEG's own decode of the JPEG to BGRA, as a reference.
+// TurboJPEG's own decode of the JPEG to BGRA at width x height (its size,
+// or a size of one of its scaling factors), as a reference.
 std::vector<uint8_t> TurboJpegBgra(const std::vector<uint8_t>& jpeg, int width, int height) {
   std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * height * media::kBgraBytesPerPixel);
   tjhandle decompressor = tjInitDecompress();
@@ -214,6 +215,31 @@ TEST(PictureDecoderTest, JpegPicturesAreTurboJpegsOwnDecode) {
     av_packet_free(&packet);
     EXPECT_TRUE(from_packet == expected) << "the packet's pixels differ from TurboJPEG's";
   }
+}
+
+// Scaled JPEG pictures are TurboJPEG's own scaled decode; the coded size
+// stays what width() and height() tell. Other denominators are refused.
+TEST(PictureDecoderTest, JpegPicturesScaleByTurboJpegsFactors) {
+  const struct {
+    int denominator;
+    int width;
+    int height;
+  } scales[] = {{2, 352, 288}, {4, 176, 144}, {8, 88, 72}, {1, 704, 576}};
+  const std::vector<uint8_t> jpeg = SceneJpeg(704, 576, 80);
+  PictureDecoder decoder;
+  ASSERT_TRUE(decoder.Open(AV_CODEC_ID_MJPEG));
+  for (const auto& scale : scales) {
+    SCOPED_TRACE(testing::Message() << "1/" << scale.denominator);
+    ASSERT_TRUE(decoder.SetJpegScale(scale.denominator));
+    const Decoded decoded = DecodeBytes(decoder, jpeg);
+    ASSERT_EQ(decoded.pictures.size(), 1u);
+    EXPECT_EQ(decoded.pictures[0].width, scale.width);
+    EXPECT_EQ(decoded.pictures[0].height, scale.height);
+    EXPECT_TRUE(decoded.pixels[0] == TurboJpegBgra(jpeg, scale.width, scale.height));
+    EXPECT_EQ(decoder.width(), 704);
+    EXPECT_EQ(decoder.height(), 576);
+  }
+  for (const int refused : {0, 3, 16, -2}) EXPECT_FALSE(decoder.SetJpegScale(refused)) << refused;
 }
 
 struct SizeCase {
