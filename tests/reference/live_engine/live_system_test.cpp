@@ -449,8 +449,13 @@ TEST_F(LiveSystemTest, AStreamCameraLogsInWithoutReadsAndRelogsInWhenItsServerIs
   std::memcpy(&extra, capturist_.LastBits(1).extra, sizeof extra);
   EXPECT_NE(extra.frame_time.wYear, 0) << "this computer's clock came with the frame";
 
-  observed_.BeforeCallError([&] {
-    server = serve();
+  // The server is started again on the engine's thread, before the library
+  // hears of the break; only that thread touches `restarted`, which the
+  // step owns (it outlives the test's locals should the test end early).
+  auto restarted = std::make_shared<std::unique_ptr<ServerProcess>>();
+  observed_.BeforeCallError([restarted, serve, port] {
+    if (*restarted) return;
+    *restarted = serve();
     WaitForListener(port, kWait);
   });
   server.reset();
@@ -458,6 +463,8 @@ TEST_F(LiveSystemTest, AStreamCameraLogsInWithoutReadsAndRelogsInWhenItsServerIs
   ASSERT_TRUE(window_.WaitFor(STREAMDESK_MSG_RELOGIN_DONE, 1, kReloginWait));
   EXPECT_TRUE(first_frames_.WaitForCount(first_frames_.Count() + kFrameRate, kWait)) << "pictures after the relogin";
   EXPECT_EQ(LogEvents(), (std::vector<std::string>{"Login", "Logout", "Login"}));
+  streamdesk_->Logout(1);
+  observed_.BeforeCallError(nullptr);
 }
 
 }  // namespace
