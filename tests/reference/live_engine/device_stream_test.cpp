@@ -209,19 +209,17 @@ TEST_F(DeviceStreamTest, PicturesComeScaledAsTheHostAsks) {
   EXPECT_EQ(ReferenceLiveEngineSetPictureScale(engine_, 17, 2), 0);
   EXPECT_EQ(ReferenceLiveEngineSetPictureScale(nullptr, 1, 2), 0);
 
-  ConnectBlock block = DeviceBlock(device.port());
-  block.relogin_marker = 1;
-  ASSERT_EQ(Connect(1, &block), 1);
-  ASSERT_EQ(Start(1), 1);
-  recorder().Reset();
-  ASSERT_TRUE(recorder().WaitForPictures(2, kWait));
-  EXPECT_EQ(recorder().Pictures().back().width, 176) << "a relogin keeps the scale";
-  block.relogin_marker = 0;
-  ASSERT_EQ(Connect(1, &block), 1);
-  ASSERT_EQ(Start(1), 1);
-  recorder().Reset();
-  ASSERT_TRUE(recorder().WaitForPictures(2, kWait));
-  EXPECT_EQ(recorder().Pictures().back().width, 704) << "a new login starts whole";
+  // The width of the pictures after Connect and Start with the relogin marker.
+  const auto width_after_login = [&](uint8_t relogin_marker) {
+    ConnectBlock block = DeviceBlock(device.port());
+    block.relogin_marker = relogin_marker;
+    EXPECT_EQ(Connect(1, &block), 1);
+    EXPECT_EQ(Start(1), 1);
+    recorder().Reset();
+    return recorder().WaitForPictures(2, kWait) ? recorder().Pictures().back().width : 0;
+  };
+  EXPECT_EQ(width_after_login(1), 176) << "a relogin keeps the scale";
+  EXPECT_EQ(width_after_login(0), 704) << "a new login starts whole";
 }
 
 TEST_F(DeviceStreamTest, DisconnectEndsTheThreadsAndNoCallbackFollows) {

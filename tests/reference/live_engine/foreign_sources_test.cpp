@@ -233,15 +233,36 @@ struct RtspCase {
   uint8_t coding;
 };
 
+// GStreamer's RTSP server for the case on port, or null with the reason it
+// cannot run here.
+std::unique_ptr<ServerProcess> StartRtspServer(const RtspCase& rtsp, uint16_t port, std::string* why) {
+  if (!ProgramExists(kDebianPython)) {
+    *why = "Debian's python3 is not installed";
+    return nullptr;
+  }
+  if (!GStreamerHas(rtsp.encoder)) {
+    *why = std::string("GStreamer has no ") + rtsp.encoder;
+    return nullptr;
+  }
+  auto server = std::make_unique<ServerProcess>(
+      std::vector<std::string>{kDebianPython, DVR_RTSP_TEST_SERVER, std::to_string(port), rtsp.name});
+  if (!WaitForListener(port, kServerStart)) {
+    *why = "GStreamer's RTSP server did not start (gi or a plugin missing)";
+    return nullptr;
+  }
+  return server;
+}
+
+std::string RtspCaseName(const testing::TestParamInfo<RtspCase>& info) { return info.param.name; }
+const auto kRtspCases = testing::Values(RtspCase{"jpeg", "jpegenc", 1}, RtspCase{"h264", "x264enc", 2});
+
 class RtspSourceTest : public ForeignSourceTest, public testing::WithParamInterface<RtspCase> {};
 
 TEST_P(RtspSourceTest, GStreamerRtspServer) {
-  if (!ProgramExists(kDebianPython)) GTEST_SKIP() << "Debian's python3 is not installed";
-  if (!GStreamerHas(GetParam().encoder)) GTEST_SKIP() << "GStreamer has no " << GetParam().encoder;
   const uint16_t port = FreeLoopbackPort();
-  ServerProcess server({kDebianPython, DVR_RTSP_TEST_SERVER, std::to_string(port), GetParam().name});
-  ASSERT_TRUE(server.started());
-  if (!WaitForListener(port, kServerStart)) GTEST_SKIP() << "GStreamer's RTSP server did not start (gi or a plugin missing)";
+  std::string why;
+  const auto server = StartRtspServer(GetParam(), port, &why);
+  if (!server) GTEST_SKIP() << why;
   MakeTemplatedEngine("rtsp://{address}:{port}/ch{channel}", "rtsp_transport=tcp");
   ExpectPictures(port, 704, 576, GetParam().coding);
 }
@@ -249,11 +270,10 @@ TEST_P(RtspSourceTest, GStreamerRtspServer) {
 class RtspCameraTest : public StreamCameraTest, public testing::WithParamInterface<RtspCase> {};
 
 TEST_P(RtspCameraTest, GStreamerRtspServer) {
-  if (!ProgramExists(kDebianPython)) GTEST_SKIP() << "Debian's python3 is not installed";
-  if (!GStreamerHas(GetParam().encoder)) GTEST_SKIP() << "GStreamer has no " << GetParam().encoder;
   const uint16_t port = FreeLoopbackPort();
-  ServerProcess server({kDebianPython, DVR_RTSP_TEST_SERVER, std::to_string(port), GetParam().name});
-  if (!WaitForListener(port, kServerStart)) GTEST_SKIP() << "GStreamer's RTSP server did not start (gi or a plugin missing)";
+  std::string why;
+  const auto server = StartRtspServer(GetParam(), port, &why);
+  if (!server) GTEST_SKIP() << why;
   const std::string root = "rtsp://127.0.0.1:" + std::to_string(port);
   Name(port, root + "/ch1");
   ASSERT_EQ(ConnectAndStart(port), 1);
@@ -263,13 +283,9 @@ TEST_P(RtspCameraTest, GStreamerRtspServer) {
   EXPECT_EQ(ConnectAndStart(port), -6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codings, RtspCameraTest,
-                         testing::Values(RtspCase{"jpeg", "jpegenc", 1}, RtspCase{"h264", "x264enc", 2}),
-                         [](const testing::TestParamInfo<RtspCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codings, RtspCameraTest, kRtspCases, RtspCaseName);
 
-INSTANTIATE_TEST_SUITE_P(Codings, RtspSourceTest,
-                         testing::Values(RtspCase{"jpeg", "jpegenc", 1}, RtspCase{"h264", "x264enc", 2}),
-                         [](const testing::TestParamInfo<RtspCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codings, RtspSourceTest, kRtspCases, RtspCaseName);
 
 }  // namespace
 }  // namespace dvr::test
