@@ -181,12 +181,13 @@ TEST_F(StreamCameraTest, AServerThatStopsIsABreakAndTheCameraConnectsAgainWhenIt
 }
 
 // What a server answers instead of a stream, each with its own result: a
-// refused login only for 401 and 403. The same answers to the engine's own
-// device request give the same results from Connect.
+// refused login only for 401 and 403. The same HTTP answers to the engine's
+// own device request give the same results from Connect.
 struct AnswerCase {
   const char* name;
   const char* reply;
   int32_t result;
+  const char* scheme = "http";
 };
 
 class AnswerTest : public StreamCameraTest, public testing::WithParamInterface<AnswerCase> {};
@@ -194,9 +195,11 @@ class AnswerTest : public StreamCameraTest, public testing::WithParamInterface<A
 TEST_P(AnswerTest, HasItsOwnResult) {
   const std::string reply = GetParam().reply;
   ScriptedHttpServer server([&reply](const ScriptedRequest&, ScriptedConnection& connection) { connection.Write(reply); });
-  Name(server.port(), "http://127.0.0.1:" + std::to_string(server.port()) + "/cam.mjpg");
+  const std::string scheme = GetParam().scheme;
+  Name(server.port(), scheme + "://127.0.0.1:" + std::to_string(server.port()) + "/cam.mjpg");
   EXPECT_EQ(ConnectAndStart(server.port()), GetParam().result) << "as a stream camera";
   EXPECT_TRUE(recorder().CallErrors().empty()) << "a stream that never opened is a failed Start, not a break";
+  if (scheme != "http") return;
 
   ASSERT_EQ(ReferenceLiveEngineSetStreamCamera(engine_, "127.0.0.1", server.port(), nullptr), 1);
   ConnectBlock block = DeviceBlock(server.port());
@@ -210,7 +213,10 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswerCase{"NotFound", "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n", -6},
                     AnswerCase{"ServerError", "HTTP/1.0 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n", -7},
                     AnswerCase{"Unavailable", "HTTP/1.0 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n", -7},
-                    AnswerCase{"NotHttp", "SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n", -3}),
+                    AnswerCase{"NotHttp", "SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n", -3},
+                    AnswerCase{"RtspUnauthorized", "RTSP/1.0 401 Unauthorized\r\nCSeq: 1\r\n\r\n", -2, "rtsp"},
+                    AnswerCase{"RtspNotFound", "RTSP/1.0 404 Not Found\r\nCSeq: 1\r\n\r\n", -6, "rtsp"},
+                    AnswerCase{"RtspServerError", "RTSP/1.0 500 Internal Server Error\r\nCSeq: 1\r\n\r\n", -7, "rtsp"}),
     [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StreamCameraTest, TheUrlsAHostMayName) {
