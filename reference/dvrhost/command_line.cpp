@@ -41,11 +41,14 @@ const CLI::Validator kInExistingFolder(
     "FILE");
 
 enum class ByName { kAllowed, kNo };
+enum class StreamUrl { kAllowed, kNo };
 
-// --address, --port, --user, --password on command, or (by_name allowed)
-// --device NAME instead of all four. The address may carry its port
-// ("127.0.0.1:8080") unless --port gives it too.
-void AddLoginOptions(CLI::App& command, DeviceLogin& login, ByName by_name = ByName::kAllowed) {
+// --address, --port, --user, --password on command; (by_name allowed)
+// --device NAME instead of all four; (stream_url allowed) --url URL, an
+// ordinary camera's stream, instead of --address and --port. The address may
+// carry its port ("127.0.0.1:8080") unless --port gives it too.
+void AddLoginOptions(CLI::App& command, DeviceLogin& login, ByName by_name = ByName::kAllowed,
+                     StreamUrl stream_url = StreamUrl::kNo) {
   CLI::Option* address =
       command.add_option("--address", login.address, "Device host name or IP address, optionally with :PORT");
   CLI::Option* port = command.add_option("--port", login.port, "Device HTTP port")->capture_default_str();
@@ -53,16 +56,28 @@ void AddLoginOptions(CLI::App& command, DeviceLogin& login, ByName by_name = ByN
   CLI::Option* password = command.add_option(
       "--password", login.password,
       std::string("Device password (default: the setting ") + kPasswordSetting + ", else the factory one)");
-  if (by_name == ByName::kAllowed) {
-    command.add_option("--device", login.device, "A device of the address book by name, instead of the four above")
-        ->excludes(address)
-        ->excludes(port)
-        ->excludes(user)
-        ->excludes(password);
+  CLI::Option* url = nullptr;
+  if (stream_url == StreamUrl::kAllowed) {
+    url = command.add_option("--url", login.url, "An ordinary camera's stream instead of --address and --port "
+                                                 "(rtsp://host:port/path or an HTTP MJPEG URL, without user and password)")
+              ->excludes(address)
+              ->excludes(port);
   }
-  command.parse_complete_callback([&login, port] {
-    if (!login.device.empty()) return;
-    if (login.address.empty()) throw CLI::RequiredError("--address (or --device NAME)");
+  if (by_name == ByName::kAllowed) {
+    CLI::Option* device =
+        command.add_option("--device", login.device, "A device of the address book by name, instead of the four above")
+            ->excludes(address)
+            ->excludes(port)
+            ->excludes(user)
+            ->excludes(password);
+    if (url != nullptr) device->excludes(url);
+  }
+  const bool takes_url = url != nullptr;
+  command.parse_complete_callback([&login, port, takes_url] {
+    if (!login.device.empty() || !login.url.empty()) return;
+    if (login.address.empty()) {
+      throw CLI::RequiredError(takes_url ? "--address (or --url, or --device NAME)" : "--address (or --device NAME)");
+    }
     const std::string problem = SplitAddress(login, port->count() > 0);
     if (!problem.empty()) throw CLI::ValidationError("--address", problem);
   });
@@ -86,6 +101,7 @@ void AddDemoCommand(CLI::App& app, CommandContext& context) {
       if (!problem.empty()) throw CLI::ValidationError(name, problem);
     }
   });
+  command->add_option("--url", options->url, "Also watch an ordinary camera's stream (RTSP or HTTP MJPEG URL)");
   command->add_option("--snapshots", options->snapshot_folder, "Folder for the PNG snapshots (default: <work folder>/snapshots)")
       ->transform(kAbsolutePath);
   command->add_option("--work-folder", options->work_folder, "Folder for the run's database copy, recordings and settings "
@@ -99,7 +115,7 @@ void AddDemoCommand(CLI::App& app, CommandContext& context) {
 void AddLiveCommand(CLI::App& app, CommandContext& context) {
   CLI::App* command = app.add_subcommand("live", "Watch a device: a status line a second, and a PNG snapshot");
   auto options = std::make_shared<LiveOptions>();
-  AddLoginOptions(*command, options->login);
+  AddLoginOptions(*command, options->login, ByName::kAllowed, StreamUrl::kAllowed);
   command->add_option("--seconds", options->seconds, "Seconds to watch (0: until Ctrl-C)")->check(CLI::Range(0, 86400))->capture_default_str();
   command->add_option("--snapshot", options->snapshot, "Write a PNG of the next picture, with its overlay texts")
       ->transform(kAbsolutePath)
@@ -166,7 +182,7 @@ void AddPtzCommand(CLI::App& app, CommandContext& context) {
 void AddRecordCommand(CLI::App& app, CommandContext& context) {
   CLI::App* command = app.add_subcommand("record", "Record a device for some seconds into .kmx and .idx files");
   auto options = std::make_shared<RecordOptions>();
-  AddLoginOptions(*command, options->login);
+  AddLoginOptions(*command, options->login, ByName::kAllowed, StreamUrl::kAllowed);
   command->add_option("--seconds", options->seconds, "Seconds to record")->check(CLI::Range(1, 86400))->capture_default_str();
   command->add_option("--folder", options->folder, "Folder for the recordings")->required()->transform(kAbsolutePath);
   command->callback([&context, options] { context.action = [&context, options] { return RunRecord(context, *options); }; });

@@ -19,6 +19,7 @@ struct DemoOptions {
   int seconds = 10;             // of live viewing
   std::string recorder;         // "address:port"; empty: simulated
   std::string camera;           // "address:port"; empty: simulated
+  std::string url;              // an ordinary camera's stream watched as well; empty: none
   std::string snapshot_folder;  // empty: <work folder>/snapshots
   std::string work_folder;      // empty: a new temporary folder, removed after a run that passed
   bool keep = false;            // keep that new folder all the same

@@ -133,7 +133,20 @@ void DemoRun::LogIn() {
   live_ = std::make_unique<LiveSession>(loop_, options);
   recorder_ = &live_->Connect(recorder_login_);
   camera_ = &live_->Connect(camera_login_);
-  summary_.Done("login", {{"recorder_slot", recorder_->slot()}, {"camera_slot", camera_->slot()}});
+  nlohmann::json details{{"recorder_slot", recorder_->slot()}, {"camera_slot", camera_->slot()}};
+  if (!options_.url.empty()) {
+    DeviceLogin stream_login;
+    stream_login.url = options_.url;
+    stream_camera_ = &live_->Connect(stream_login);
+    details["stream_camera_slot"] = stream_camera_->slot();
+  }
+  summary_.Done("login", details);
+}
+
+std::vector<ConnectionMonitor*> DemoRun::Watched() const {
+  std::vector<ConnectionMonitor*> watched{recorder_, camera_};
+  if (stream_camera_ != nullptr) watched.push_back(stream_camera_);
+  return watched;
 }
 
 }  // namespace dvr::host

@@ -22,19 +22,29 @@ constexpr milliseconds kReloginWait{75000};
 }  // namespace
 
 void DemoRun::WatchLive(int seconds, const std::string& step) {
-  const int64_t recorder_before = recorder_->pictures();
-  const int64_t camera_before = camera_->pictures();
-  for (ConnectionMonitor* monitor : {recorder_, camera_}) monitor->PictureRate();
+  std::vector<int64_t> before;
+  for (ConnectionMonitor* monitor : Watched()) {
+    before.push_back(monitor->pictures());
+    monitor->PictureRate();
+  }
   for (int second = 0; second < seconds; ++second) {
     std::this_thread::sleep_for(kStatusInterval);
-    for (ConnectionMonitor* monitor : {recorder_, camera_}) std::cerr << monitor->StatusLine() << '\n';
+    for (ConnectionMonitor* monitor : Watched()) std::cerr << monitor->StatusLine() << '\n';
   }
-  const nlohmann::json details{{"seconds", seconds},
-                               {"recorder", recorder_->Status()},
-                               {"camera", camera_->Status()},
-                               {"recorder_pictures", recorder_->pictures() - recorder_before},
-                               {"camera_pictures", camera_->pictures() - camera_before}};
-  if (recorder_->pictures() == recorder_before || camera_->pictures() == camera_before) {
+  nlohmann::json details{{"seconds", seconds},
+                         {"recorder", recorder_->Status()},
+                         {"camera", camera_->Status()},
+                         {"recorder_pictures", recorder_->pictures() - before[0]},
+                         {"camera_pictures", camera_->pictures() - before[1]}};
+  if (stream_camera_ != nullptr) {
+    details["stream_camera"] = stream_camera_->Status();
+    details["stream_camera_pictures"] = stream_camera_->pictures() - before[2];
+  }
+  bool all_delivered = true;
+  for (std::size_t index = 0; index < before.size(); ++index) {
+    if (Watched()[index]->pictures() == before[index]) all_delivered = false;
+  }
+  if (!all_delivered) {
     summary_.Failed(step, "a connection delivered no pictures", details);
     return;
   }
@@ -43,7 +53,7 @@ void DemoRun::WatchLive(int seconds, const std::string& step) {
 
 void DemoRun::TakeSnapshots(const std::string& suffix) {
   nlohmann::json files = nlohmann::json::array();
-  for (ConnectionMonitor* monitor : {recorder_, camera_}) {
+  for (ConnectionMonitor* monitor : Watched()) {
     const std::optional<Picture> picture = monitor->NextPicture(kPictureWait);
     if (!picture) {
       summary_.Failed("snapshots" + suffix, "no picture from " + monitor->device());

@@ -35,11 +35,16 @@ constexpr int64_t kPausedSlack = 2;
 }  // namespace
 
 void DemoRun::Record() {
+  // The recorder, and the stream camera when there is one.
   const int slot = recorder_->slot();
   if (!live_->StartRecording(slot)) return summary_.Failed("record", "the companion library did not start recording");
+  if (stream_camera_ != nullptr && !live_->StartRecording(stream_camera_->slot())) {
+    return summary_.Failed("record", "the companion library did not start recording the stream camera");
+  }
   const int64_t before = recorder_->pictures();
   std::this_thread::sleep_for(std::chrono::seconds(kRecordSeconds));
   live_->StopRecording(slot);
+  if (stream_camera_ != nullptr) live_->StopRecording(stream_camera_->slot());
   const nlohmann::json rows = database_->ReadTable(*FindTable("recordlog"));
   for (const nlohmann::json& row : rows) {
     const std::string file = row.value("FileURL", std::string());

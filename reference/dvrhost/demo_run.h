@@ -65,6 +65,9 @@ class DemoRun {
 
   ConnectionMonitor* recorder() const { return recorder_; }
   ConnectionMonitor* camera() const { return camera_; }
+  // The connections the live steps show: the recorder, the camera and the
+  // stream camera when --url gave one.
+  std::vector<ConnectionMonitor*> Watched() const;
 
   const CommandContext& context_;
   DemoOptions options_;
@@ -85,6 +88,7 @@ class DemoRun {
   std::unique_ptr<LiveSession> live_;
   ConnectionMonitor* recorder_ = nullptr;
   ConnectionMonitor* camera_ = nullptr;
+  ConnectionMonitor* stream_camera_ = nullptr;  // --url; null without
   nlohmann::json logs_;
 
   struct Undo {

@@ -111,6 +111,7 @@ void LiveEngineApi::Bind(const LoadedLibrary& library, std::vector<std::string>&
   library.Bind(&ReferenceLiveEngineDefaults, "ReferenceLiveEngineDefaults", missing);
   library.Bind(&ReferenceLiveEngineCreate, "ReferenceLiveEngineCreate", missing);
   library.Bind(&ReferenceLiveEngineDestroy, "ReferenceLiveEngineDestroy", missing);
+  library.Bind(&ReferenceLiveEngineSetStreamCamera, "ReferenceLiveEngineSetStreamCamera", missing);
 }
 
 void PlaybackEngineApi::Bind(const LoadedLibrary& library, std::vector<std::string>& missing) {

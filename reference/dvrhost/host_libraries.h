@@ -94,6 +94,7 @@ struct LiveEngineApi {
   decltype(&::ReferenceLiveEngineDefaults) ReferenceLiveEngineDefaults;
   decltype(&::ReferenceLiveEngineCreate) ReferenceLiveEngineCreate;
   decltype(&::ReferenceLiveEngineDestroy) ReferenceLiveEngineDestroy;
+  decltype(&::ReferenceLiveEngineSetStreamCamera) ReferenceLiveEngineSetStreamCamera;
   void Bind(const LoadedLibrary& library, std::vector<std::string>& missing);
 };
 

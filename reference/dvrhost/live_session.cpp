@@ -16,6 +16,9 @@ constexpr int32_t kStallTimeMs = 2000;
 // Login results other than a slot: the reference engine's Connect and Start results.
 constexpr int kDeviceUnreachable = -1;
 constexpr int kLoginRefused = -2;
+constexpr int kNotADevice = -3;
+constexpr int kNotFound = -6;
+constexpr int kDeviceFailed = -7;
 
 }  // namespace
 
@@ -72,7 +75,11 @@ ConnectionMonitor* LiveSession::Find(uintptr_t slot) {
 
 ConnectionMonitor& LiveSession::Connect(const DeviceLogin& login) {
   LoginParams params = login.Params();
-  const std::string device = login.address + ":" + std::to_string(login.port);
+  const std::string device = login.Device();
+  if (!login.url.empty() &&
+      engine_library_.api.ReferenceLiveEngineSetStreamCamera(engine_, params.address, params.port, login.url.c_str()) != 1) {
+    throw HostError(ExitCode::kBadArguments, "the live engine refuses the URL " + login.url);
+  }
   const int slot = loop_.Invoke([&] {
     const int sound_on = sound_output_ ? 1 : 0;
     return streamdesk_.api.Login(0, loop_.window(), &params, &sound_on, kFullVolume);
@@ -81,6 +88,11 @@ ConnectionMonitor& LiveSession::Connect(const DeviceLogin& login) {
   if (slot == kLoginRefused) {
     throw HostError(ExitCode::kWrongPassword, device + " refused the user name or password of " + login.user);
   }
+  if (slot == kNotADevice) throw HostError(ExitCode::kFailure, device + " does not answer as a device of this kind");
+  if (slot == kNotFound) {
+    throw HostError(ExitCode::kFailure, device + " answers 404: it has no such device or stream (not a device of this kind)");
+  }
+  if (slot == kDeviceFailed) throw HostError(ExitCode::kFailure, device + " answers with a server error (5xx)");
   if (slot == 0) throw HostError(ExitCode::kFailure, "all 16 connections are in use");
   if (slot < 0) throw HostError(ExitCode::kFailure, device + " did not connect (engine result " + std::to_string(slot) + ")");
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "dvr_records.h"
 #include "reference/dvrhost/exit_codes.h"
@@ -26,11 +27,22 @@ struct DeviceLogin {
   std::string user = kDefaultUser;
   std::string password;  // empty: the setting, else the default
   std::string device;    // --device: the address book's entry of this name gives all of the above
+  // A generic stream camera's URL (RTSP or HTTP MJPEG, no user part): the
+  // address and port are then the URL's own.
+  std::string url;
 
-  // Throws HostError (bad arguments) when a field does not fit the record.
+  // Throws HostError (bad arguments) when a field does not fit the record
+  // or the URL does not read.
   LoginParams Params() const;
   std::string Password() const;
+  // What messages name the device by: the URL, else address:port.
+  std::string Device() const;
 };
+
+// The host and port of an rtsp, rtsps, http or https URL (the scheme's port
+// when it names none). Throws HostError (bad arguments) for another URL and
+// for one with a user part (--user and --password give those).
+std::pair<std::string, uint16_t> StreamUrlHost(const std::string& url);
 
 // value into a text field of a record; throws HostError (bad arguments)
 // naming what when it does not fit.

@@ -51,6 +51,7 @@ FetchResult FetchInto(const std::string& url, const char* credentials, const Req
   result.length = reply.size;
   if (reply.size < capacity) buffer[reply.size] = '\0';
   const bool transferred = code == CURLE_OK || (code == CURLE_WRITE_ERROR && reply.cut);
+  if (code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_UNSUPPORTED_PROTOCOL) result.status = FetchStatus::kNotHttp;
   if (!transferred) return result;
   result.status = result.http_status >= 200 && result.http_status < 300 ? FetchStatus::kReply : FetchStatus::kRefused;
   return result;

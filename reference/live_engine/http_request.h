@@ -14,6 +14,7 @@ struct RequestTimeouts {
 enum class FetchStatus {
   kReply,    // a 2xx reply; its first bytes are in the buffer
   kRefused,  // the server answered with another status (401 for a wrong password)
+  kNotHttp,  // the server answered, but not in HTTP
   kFailed,   // no answer: no connection, a time-out, a broken transfer
 };
 

@@ -11,6 +11,9 @@ namespace {
 
 CURL* Easy(void* handle) { return static_cast<CURL*>(handle); }
 
+// Bytes libcurl reads from the socket at once.
+constexpr long kStreamReadBytes = 256 * 1024;
+
 }  // namespace
 
 std::size_t HttpStream::OnHeader(char* bytes, std::size_t, std::size_t count, void* user) {
@@ -50,6 +53,9 @@ StreamEnd HttpStream::Run(const std::string& url, const char* credentials, long 
   }
   easy_ = easy;
   ApplyRequestOptions(easy, url, credentials, connect_timeout_ms);
+  // A picture in few reads: fewer wake-ups of the stream's thread, each of
+  // which costs the decoder some of its cache.
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kStreamReadBytes);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpStream::OnHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpStream::OnBody);

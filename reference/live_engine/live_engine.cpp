@@ -5,16 +5,20 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "live_records.h"
+#include "reference/live_engine/connect_results.h"
 #include "reference/live_engine/device_description.h"
 #include "reference/live_engine/engine_settings.h"
 #include "reference/live_engine/http_request.h"
 #include "reference/live_engine/picture_scaling.h"
 #include "reference/live_engine/reference_live_engine.h"
+#include "reference/live_engine/stream_cameras.h"
 #include "reference/live_engine/stream_session.h"
 #include "reference/live_engine/url_template.h"
+#include "reference/media/picture_decoder.h"
 
 namespace dvr::live_engine {
 namespace {
@@ -24,16 +28,9 @@ inline constexpr int kLastSlot = 16;
 // Room for the device's answer to "/kmx/device" and "/kmx/..." commands.
 inline constexpr std::size_t kDeviceReplyCapacity = 4096;
 
-// Results of Connect and Start other than 1; the live library hands them to
-// the host unchanged from Login.
-enum ConnectResult : int32_t {
-  kConnected = 1,
-  kDeviceUnreachable = -1,  // no answer within the time-outs
-  kLoginRefused = -2,       // the device refused the user name or password
-  kNotADevice = -3,         // the answer does not describe a device
-  kBadRequest = -4,         // no such slot, a short block, an address that is not a host
-  kStreamNotOpened = -5,    // Start: the picture stream did not open
-};
+// The device type of a generic stream camera: a code of no device family,
+// from which the live library reads nothing at login.
+inline constexpr uint16_t kStreamCameraDeviceType = REFERENCE_LIVE_ENGINE_STREAM_CAMERA_TYPE;
 
 // ServerCommand codes.
 inline constexpr int32_t kCommandSelectConnections = 4;
@@ -44,6 +41,14 @@ struct Slot {
   StreamTarget target;
   uint16_t device_type = 0;
   bool sound = false;
+  // The display mode the library last set for this connection; a relogin
+  // starts in it, since the library does not send it again. Empty for a new
+  // connection, which starts as the library expects after a login: with
+  // sound when the device has sound, else pictures only.
+  std::optional<int> display_mode;
+  int picture_scale = 1;  // MJPEG pictures at 1/picture_scale of their size
+  std::string stream_url;  // a generic stream camera's; empty for a device
+  bool carries_commands = false;  // display modes and commands go to the device
   std::unique_ptr<StreamSession> session;
 
   void Drop() {
@@ -60,6 +65,7 @@ struct ReferenceEngine {
   std::mutex entry_points_mutex;
   LiveEntryPoints entry_points{};
   std::array<Slot, kLastSlot + 1> slots;  // [0] unused
+  StreamCameras stream_cameras;
 
   static ReferenceEngine* From(LiveEngine* engine) { return reinterpret_cast<ReferenceEngine*>(engine); }
 
@@ -85,6 +91,10 @@ struct ReferenceEngine {
     slot->Drop();  // a relogin on a slot still held: its old streams go first
 
     auto* block = static_cast<ConnectBlock*>(block_address);
+    if (block->relogin_marker == 0) {
+      slot->display_mode.reset();
+      slot->picture_scale = 1;
+    }
     StreamTarget target;
     target.address = BoundedText(block->address, sizeof block->address);
     target.port = block->port;
@@ -92,16 +102,19 @@ struct ReferenceEngine {
     target.password = BoundedText(block->password, sizeof block->password);
     if (!IsPlainHostAddress(target.address)) return kBadRequest;
 
+    const std::optional<std::string> stream_url = stream_cameras.Find(target.address, target.port);
+    const bool device_protocol = !stream_url && settings.device_protocol();
     DeviceDescription device;
-    device.device_type = settings.device_type;
-    device.channels = settings.channel_count;
-    if (settings.device_protocol()) {
+    device.device_type = stream_url ? kStreamCameraDeviceType : settings.device_type;
+    device.channels = stream_url ? 1 : settings.channel_count;
+    if (device_protocol) {
       char reply[kDeviceReplyCapacity];
       const std::string credentials = target.user + ":" + target.password;
       const FetchResult result =
           FetchInto(DeviceRoot(target) + "/kmx/device", credentials.c_str(), Timeouts(), reply, sizeof reply - 1);
       if (result.status == FetchStatus::kFailed) return kDeviceUnreachable;
-      if (result.status == FetchStatus::kRefused) return kLoginRefused;
+      if (result.status == FetchStatus::kNotHttp) return kNotADevice;
+      if (result.status == FetchStatus::kRefused) return ResultOfHttpStatus(result.http_status);
       const std::optional<DeviceDescription> described = ParseDeviceDescription(std::string_view(reply, result.length));
       if (!described) return kNotADevice;
       device = *described;
@@ -110,7 +123,7 @@ struct ReferenceEngine {
     target.channel = device.channels > 1 ? 0 : 1;
     block->device_type = device.device_type;
     block->channel_count = device.channels;
-    block->sound_flag = settings.device_protocol() ? 1 : 0;
+    block->sound_flag = device_protocol ? 1 : 0;
     block->master_ptz_protocol = device.master_ptz.protocol;
     block->master_ptz_address = device.master_ptz.address;
     for (int channel = 1; channel <= kMaxPtzChannels; ++channel) {
@@ -121,6 +134,8 @@ struct ReferenceEngine {
     slot->target = std::move(target);
     slot->device_type = device.device_type;
     slot->sound = block->sound_flag == 1;
+    slot->stream_url = stream_url.value_or("");
+    slot->carries_commands = device_protocol;
     slot->connected = true;
     return kConnected;
   }
@@ -134,17 +149,28 @@ struct ReferenceEngine {
     SessionPlan plan;
     plan.slot = static_cast<uint8_t>(slot_number);
     plan.target = slot->target;
+    plan.stream_url = slot->stream_url;
+    plan.picture_scale = slot->picture_scale;
     plan.audio_channel = slot->target.channel > 0 ? slot->target.channel : 1;
     plan.sound = slot->sound;
-    plan.display_mode = slot->sound ? kDisplayVideoAndSound : kDisplayVideo;
+    plan.display_mode = slot->display_mode.value_or(slot->sound ? kDisplayVideoAndSound : kDisplayVideo);
     {
       std::lock_guard entry_lock(entry_points_mutex);
       plan.entry_points = entry_points;
     }
     auto session = std::make_unique<StreamSession>(settings, std::move(plan));
-    if (!session->Start()) return kStreamNotOpened;
+    if (!session->Start()) return slot->stream_url.empty() ? kStreamNotOpened : ResultOfStreamError(session->open_error());
     slot->session = std::move(session);
     return kConnected;
+  }
+
+  int32_t SetPictureScale(int32_t slot_number, int32_t denominator) {
+    Slot* slot = SlotAt(slot_number);
+    if (slot == nullptr || !media::IsJpegScale(denominator)) return 0;
+    std::lock_guard lock(slot->mutex);
+    slot->picture_scale = denominator;
+    if (slot->session) slot->session->SetPictureScale(denominator);
+    return 1;
   }
 
   int32_t Disconnect(int32_t slot_number) {
@@ -162,10 +188,11 @@ struct ReferenceEngine {
     {
       std::lock_guard lock(slot->mutex);
       if (!slot->connected) return 0;
+      slot->display_mode = mode;
       if (slot->session) slot->session->SetDisplayMode(mode);
+      if (!slot->carries_commands) return 1;
       target = slot->target;
     }
-    if (!settings.device_protocol()) return 1;
     return Carry(target, "/kmx/display?mode=" + std::to_string(mode)) ? 1 : 0;
   }
 
@@ -174,11 +201,11 @@ struct ReferenceEngine {
     // treats every connection alike.
     if (slot_number == 0 && code == kCommandSelectConnections) return 1;
     Slot* slot = SlotAt(slot_number);
-    if (slot == nullptr || !settings.device_protocol()) return 0;
+    if (slot == nullptr) return 0;
     StreamTarget target;
     {
       std::lock_guard lock(slot->mutex);
-      if (!slot->connected) return 0;
+      if (!slot->connected || !slot->carries_commands) return 0;
       target = slot->target;
     }
     return Carry(target, "/kmx/command?code=" + std::to_string(code) + "&value=" + std::to_string(value)) ? 1 : 0;
@@ -267,6 +294,26 @@ extern "C" LiveEngine* ReferenceLiveEngineCreate(const ReferenceLiveEngineSettin
     return &engine->base;
   } catch (...) {
     return nullptr;
+  }
+}
+
+extern "C" int32_t ReferenceLiveEngineSetStreamCamera(LiveEngine* engine, const char* address, uint16_t port,
+                                                      const char* url) {
+  if (engine == nullptr || address == nullptr) return 0;
+  try {
+    auto* self = dvr::live_engine::ReferenceEngine::From(engine);
+    return self->stream_cameras.Set(address, port, url != nullptr ? url : "") ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+extern "C" int32_t ReferenceLiveEngineSetPictureScale(LiveEngine* engine, int32_t slot, int32_t denominator) {
+  if (engine == nullptr) return 0;
+  try {
+    return dvr::live_engine::ReferenceEngine::From(engine)->SetPictureScale(slot, denominator);
+  } catch (...) {
+    return 0;
   }
 }
 

@@ -61,28 +61,45 @@ MultipartReader::MultipartReader(std::string boundary)
 
 bool MultipartReader::Feed(const uint8_t* bytes, std::size_t size, const PartSink& sink) {
   if (state_ == State::kFailed) return false;
-  if (consumed_ > 0 && consumed_ * 2 >= pending_.size()) {
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(consumed_));
+  // With nothing left over, the new bytes are read where they are, so a part
+  // they hold whole reaches sink without a copy; only what a later piece must
+  // complete is kept.
+  const bool buffered = consumed_ < pending_.size();
+  if (buffered) {
+    if (consumed_ * 2 >= pending_.size()) {
+      pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(consumed_));
+      consumed_ = 0;
+    }
+    pending_.insert(pending_.end(), bytes, bytes + size);
+    view_ = std::span<const uint8_t>(pending_);
+  } else {
+    pending_.clear();
     consumed_ = 0;
+    view_ = std::span<const uint8_t>(bytes, size);
   }
-  pending_.insert(pending_.end(), bytes, bytes + size);
   bool progressed = true;
   while (progressed) {
     progressed = false;
     if (!Step(sink, &progressed)) {
       state_ = State::kFailed;
       pending_.clear();
+      view_ = {};
       return false;
     }
   }
+  if (!buffered) {
+    pending_.assign(view_.begin() + static_cast<std::ptrdiff_t>(consumed_), view_.end());
+    consumed_ = 0;
+  }
+  view_ = {};
   return true;
 }
 
 bool MultipartReader::TakeLine(std::string_view* line) {
-  const auto begin = pending_.begin() + static_cast<std::ptrdiff_t>(consumed_);
-  const auto newline = std::find(begin, pending_.end(), uint8_t{'\n'});
-  if (newline == pending_.end()) return false;
-  std::string_view text(reinterpret_cast<const char*>(pending_.data() + consumed_),
+  const auto begin = view_.begin() + static_cast<std::ptrdiff_t>(consumed_);
+  const auto newline = std::find(begin, view_.end(), uint8_t{'\n'});
+  if (newline == view_.end()) return false;
+  std::string_view text(reinterpret_cast<const char*>(view_.data() + consumed_),
                         static_cast<std::size_t>(newline - begin));
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   consumed_ += static_cast<std::size_t>(newline - begin) + 1;
@@ -107,7 +124,7 @@ bool MultipartReader::ReadHeaderLine(std::string_view line) {
 }
 
 bool MultipartReader::Step(const PartSink& sink, bool* progressed) {
-  const std::size_t available = pending_.size() - consumed_;
+  const std::size_t available = view_.size() - consumed_;
   std::string_view line;
   switch (state_) {
     case State::kBoundary:
@@ -134,7 +151,7 @@ bool MultipartReader::Step(const PartSink& sink, bool* progressed) {
       return true;
     case State::kBody:
       if (available < *content_length_) return true;
-      sink(MultipartPart{std::span<const uint8_t>(pending_.data() + consumed_, *content_length_), device_time_});
+      sink(MultipartPart{view_.subspan(consumed_, *content_length_), device_time_});
       consumed_ += *content_length_;
       state_ = State::kBoundary;
       *progressed = true;

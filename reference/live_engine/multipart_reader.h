@@ -41,7 +41,9 @@ class MultipartReader {
   using PartSink = std::function<void(const MultipartPart& part)>;
   explicit MultipartReader(std::string boundary);
 
-  // Takes the next bytes of the body; calls sink for every part completed.
+  // Takes the next bytes of the body; calls sink for every part completed
+  // (the part's bytes lie in bytes itself when they hold it whole after a
+  // part boundary, else in the reader's own buffer; valid during the call).
   // False once the body breaks the format (no boundary where one must be, a
   // part without or above the length limits); the reader then stays failed.
   bool Feed(const uint8_t* bytes, std::size_t size, const PartSink& sink);
@@ -55,8 +57,9 @@ class MultipartReader {
   std::string boundary_line_;
   std::string bare_boundary_line_;
   State state_ = State::kBoundary;
-  std::vector<uint8_t> pending_;
-  std::size_t consumed_ = 0;  // bytes of pending_ already used
+  std::vector<uint8_t> pending_;     // bytes left over from earlier pieces
+  std::span<const uint8_t> view_;    // during Feed: pending_, or the new bytes when nothing was left over
+  std::size_t consumed_ = 0;         // bytes of view_ (between Feeds, of pending_) already used
   std::size_t skipped_ = 0;   // bytes skipped looking for a boundary
   std::optional<std::size_t> content_length_;
   std::optional<SYSTEMTIME> device_time_;

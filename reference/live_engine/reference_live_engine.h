@@ -51,6 +51,11 @@ typedef struct ReferenceLiveEngineSettings {
   int32_t channel_count;
 } ReferenceLiveEngineSettings;
 
+/* The device type a generic stream camera reports in the ConnectBlock: a
+ * code of no device family, so the live library reads no configuration from
+ * it at login and keeps no extra record for it. */
+#define REFERENCE_LIVE_ENGINE_STREAM_CAMERA_TYPE 0
+
 /* The defaults: the device's own streams, 3000 ms connect, 10000 ms request,
  * 5000 ms stall, device_type 0. */
 DVR_LIVE_ENGINE_EXPORT void ReferenceLiveEngineDefaults(ReferenceLiveEngineSettings* settings);
@@ -59,6 +64,29 @@ DVR_LIVE_ENGINE_EXPORT void ReferenceLiveEngineDefaults(ReferenceLiveEngineSetti
  * cannot be made or a setting is out of range (time-outs must be above 0).
  * Call from the host thread. */
 DVR_LIVE_ENGINE_EXPORT LiveEngine* ReferenceLiveEngineCreate(const ReferenceLiveEngineSettings* settings);
+
+/* A generic stream camera: Connect with this address and port in its block
+ * (any plain host name the host chooses, commonly the URL's own host and
+ * port) opens url, an rtsp, rtsps, http or https URL of an ordinary camera
+ * (RTSP, HTTP MJPEG), read by FFmpeg with the settings' stream_options, with
+ * the login's user name and password put into it, instead of asking the
+ * device. Connect reports REFERENCE_LIVE_ENGINE_STREAM_CAMERA_TYPE, 1
+ * channel and no sound; frames carry this computer's clock; display modes
+ * and recorder commands stay in the engine. A NULL or empty url forgets the
+ * pair. Returns 1, or 0 for a NULL engine or address, an address that is not
+ * a plain host, or a URL of another scheme or with a user part. Applies to
+ * the next Connect; any thread. */
+DVR_LIVE_ENGINE_EXPORT int32_t ReferenceLiveEngineSetStreamCamera(LiveEngine* engine, const char* address,
+                                                                 uint16_t port, const char* url);
+
+/* Pictures of the connection in slot (1..16) delivered at 1/denominator of
+ * their width and height (rounded up): 1, 2, 4 or 8, TurboJPEG's own scaling
+ * while it decodes, for a host that shows many small pictures. MJPEG only;
+ * pictures of other codings stay whole, and compressed frames are never
+ * changed. Applies from the next picture and across relogins; a new login on
+ * the slot starts whole again. Returns 1, or 0 for a NULL engine, another
+ * slot or another denominator. Any thread. */
+DVR_LIVE_ENGINE_EXPORT int32_t ReferenceLiveEngineSetPictureScale(LiveEngine* engine, int32_t slot, int32_t denominator);
 
 /* Stops every connection's threads and frees the engine. No entry point is
  * called once it has returned. NULL is ignored. */

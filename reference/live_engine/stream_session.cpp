@@ -1,7 +1,6 @@
 #include "reference/live_engine/stream_session.h"
 
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,9 @@ extern "C" {
 
 #include "reference/live_engine/http_stream.h"
 #include "reference/live_engine/multipart_reader.h"
+#include "platform/local_time.h"
 #include "reference/live_engine/sound_format.h"
+#include "reference/live_engine/stream_cameras.h"
 
 namespace dvr::live_engine {
 namespace {
@@ -52,7 +53,8 @@ StreamSession::StreamSession(const EngineSettings& settings, SessionPlan plan)
     : settings_(settings),
       plan_(std::move(plan)),
       delivery_(plan_.slot, plan_.target.channel, plan_.entry_points),
-      display_mode_(plan_.display_mode) {}
+      display_mode_(plan_.display_mode),
+      picture_scale_(plan_.picture_scale) {}
 
 StreamSession::~StreamSession() { Stop(); }
 
@@ -109,48 +111,53 @@ void StreamSession::Opened(bool opened) {
 
 void StreamSession::PictureArrived() { last_picture_.store(std::chrono::steady_clock::now().time_since_epoch().count()); }
 
+void StreamSession::RememberPictureTime(const SYSTEMTIME& time) {
+  std::lock_guard lock(picture_time_mutex_);
+  picture_time_ = time;
+}
+
+std::optional<SYSTEMTIME> StreamSession::LastPictureTime() const {
+  std::lock_guard lock(picture_time_mutex_);
+  return picture_time_;
+}
+
 bool StreamSession::Stalled() const {
   const std::chrono::steady_clock::time_point last{std::chrono::steady_clock::duration(last_picture_.load())};
   return std::chrono::steady_clock::now() - last > std::chrono::milliseconds(settings_.stall_time_ms);
 }
 
 void StreamSession::RunPictures() {
-  const bool ended = settings_.video_url_template.empty() ? RunDevicePictures() : RunTemplatedPictures();
+  const bool own_protocol = plan_.stream_url.empty() && settings_.video_url_template.empty();
+  const bool ended = own_protocol ? RunDevicePictures() : RunTemplatedPictures();
   Opened(false);
   if (ended && opened_.load() && !stop_.load()) delivery_.Break();
 }
 
-bool StreamSession::TakePicture(media::PictureDecoder& decoder, const AVPacket& packet, uint8_t kind, uint8_t coding,
-                                const std::optional<SYSTEMTIME>& device_time) {
-  const auto size = static_cast<std::size_t>(packet.size);
-  if (coding == kCodingMjpeg && !IsCompleteJpeg(packet.data, size)) return true;  // skipped; the stall clock runs on
+bool StreamSession::TakePicture(media::PictureDecoder& decoder, std::span<const uint8_t> bytes, const AVPacket* packet,
+                                uint8_t kind, uint8_t coding, const std::optional<SYSTEMTIME>& device_time) {
+  if (coding == kCodingMjpeg && !IsCompleteJpeg(bytes.data(), bytes.size())) return true;  // skipped; the stall clock runs on
   const bool show = display_mode_.load() != kDisplayNothing;
-  const int decoded =
-      decoder.Decode(&packet, show, [&](const media::BgraPicture& picture) { delivery_.Picture(picture, device_time); });
+  decoder.SetJpegScale(picture_scale_.load());
+  const media::PictureSink sink = [&](const media::BgraPicture& picture) { delivery_.Picture(picture, device_time); };
+  const int decoded = packet != nullptr ? decoder.Decode(packet, show, sink)
+                                        : decoder.Decode(bytes.data(), bytes.size(), show, sink);
+  // A picture above the size limits ends the stream: it is reported as a break.
   if (decoded < 0) return false;
   if (decoded > 0) PictureArrived();
-  delivery_.Bits(CompressedFrame{packet.data, size, kind, coding, decoder.width(), decoder.height(), device_time});
+  if (device_time) RememberPictureTime(*device_time);
+  delivery_.Bits(CompressedFrame{bytes.data(), bytes.size(), kind, coding, decoder.width(), decoder.height(), device_time});
   return true;
 }
 
 bool StreamSession::RunDevicePictures() {
   media::PictureDecoder decoder;
-  AVPacket* packet = av_packet_alloc();
-  if (packet == nullptr || !decoder.Open(AV_CODEC_ID_MJPEG)) {
-    av_packet_free(&packet);
-    return false;
-  }
+  if (!decoder.Open(AV_CODEC_ID_MJPEG)) return false;
   std::optional<MultipartReader> reader;
   bool decoding = true;
+  // Each part is decoded from the reader's own buffer, without a copy.
   const auto take_part = [&](const MultipartPart& part) {
-    if (stop_.load()) return;
-    if (!decoding || av_new_packet(packet, static_cast<int>(part.body.size())) < 0) {
-      decoding = false;
-      return;
-    }
-    std::memcpy(packet->data, part.body.data(), part.body.size());
-    decoding = TakePicture(decoder, *packet, kFrameKindKeyPicture, kCodingMjpeg, part.device_time);
-    av_packet_unref(packet);
+    if (stop_.load() || !decoding) return;
+    decoding = TakePicture(decoder, part.body, nullptr, kFrameKindKeyPicture, kCodingMjpeg, part.device_time);
   };
   HttpStream::Callbacks callbacks;
   callbacks.opened = [&](std::string_view content_type) {
@@ -166,7 +173,6 @@ bool StreamSession::RunDevicePictures() {
   const std::string url = DeviceRoot(plan_.target) + "/kmx/video?channel=" + std::to_string(plan_.target.channel);
   HttpStream stream(stop_);
   const StreamEnd end = stream.Run(url, Credentials(plan_.target).c_str(), settings_.connect_timeout_ms, callbacks);
-  av_packet_free(&packet);
   return end != StreamEnd::kStopped;
 }
 
@@ -184,10 +190,16 @@ bool StreamSession::RunTemplatedPictures() {
   format->interrupt_callback.opaque = this;
   AVDictionary* options = nullptr;
   if (!settings_.stream_options.empty()) av_dict_parse_string(&options, settings_.stream_options.c_str(), "=", ":", 0);
-  const std::string url = ExpandUrlTemplate(settings_.video_url_template, plan_.target);
+  const bool stream_camera = !plan_.stream_url.empty();
+  const std::string url = stream_camera
+                              ? UrlWithCredentials(plan_.stream_url, plan_.target.user, plan_.target.password)
+                              : ExpandUrlTemplate(settings_.video_url_template, plan_.target);
   const int opened = avformat_open_input(&format, url.c_str(), nullptr, &options);  // frees format on failure
   av_dict_free(&options);
-  if (opened < 0) return false;
+  if (opened < 0) {
+    open_error_ = opened;
+    return false;
+  }
 
   media::PictureDecoder decoder;
   AVPacket* packet = av_packet_alloc();
@@ -196,6 +208,7 @@ bool StreamSession::RunTemplatedPictures() {
     index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   }
   if (index < 0 || !decoder.Open(format->streams[index]->codecpar)) {
+    open_error_ = AVERROR_STREAM_NOT_FOUND;
     av_packet_free(&packet);
     avformat_close_input(&format);
     return false;
@@ -206,7 +219,12 @@ bool StreamSession::RunTemplatedPictures() {
     bool decoding = true;
     if (packet->stream_index == index) {
       const bool key = coding == kCodingMjpeg || (packet->flags & AV_PKT_FLAG_KEY) != 0;
-      decoding = TakePicture(decoder, *packet, key ? kFrameKindKeyPicture : kFrameKindPicture, coding, std::nullopt);
+      // A stream camera's frames carry this computer's clock, so the
+      // library never sets the clock of a camera it cannot reach that way.
+      const std::optional<SYSTEMTIME> time =
+          stream_camera ? std::optional<SYSTEMTIME>(platform::LocalTimeNow()) : std::nullopt;
+      decoding = TakePicture(decoder, {packet->data, static_cast<std::size_t>(packet->size)}, packet,
+                             key ? kFrameKindKeyPicture : kFrameKindPicture, coding, time);
     }
     av_packet_unref(packet);
     if (!decoding) break;
@@ -220,13 +238,20 @@ void StreamSession::RunSound() {
   std::vector<uint8_t> mu_law;
   mu_law.reserve(kSoundBlockSamples);
   std::array<int16_t, kSoundBlockSamples> linear{};
+  const bool pictures_carry_clock = settings_.video_url_template.empty();
   HttpStream::Callbacks callbacks;
   callbacks.opened = [](std::string_view) { return true; };
   callbacks.body = [&](const uint8_t* bytes, std::size_t size) {
     for (std::size_t at = 0; at < size; ++at) {
       mu_law.push_back(bytes[at]);
       if (mu_law.size() < kSoundBlockSamples) continue;
-      delivery_.Bits(CompressedFrame{mu_law.data(), mu_law.size(), kFrameKindSound, kCodingOther, 0, 0, std::nullopt});
+      // Where pictures carry the device clock, sound carries the clock of the
+      // last picture; sound before the first such picture is not recorded
+      // (the library drops it anyway until a picture has come).
+      const std::optional<SYSTEMTIME> time = pictures_carry_clock ? LastPictureTime() : std::nullopt;
+      if (time || !pictures_carry_clock) {
+        delivery_.Bits(CompressedFrame{mu_law.data(), mu_law.size(), kFrameKindSound, kCodingOther, 0, 0, time});
+      }
       for (std::size_t sample = 0; sample < mu_law.size(); ++sample) linear[sample] = DecodeMuLaw(mu_law[sample]);
       delivery_.Sound(linear.data(), mu_law.size());
       mu_law.clear();

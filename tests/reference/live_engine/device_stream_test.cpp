@@ -9,6 +9,7 @@
 
 #include "tests/reference/live_engine/engine_fixture.h"
 #include "tests/reference/live_engine/scripted_device.h"
+#include "tests/reference/live_engine/test_pictures.h"
 
 namespace dvr::test {
 namespace {
@@ -176,6 +177,49 @@ TEST_F(DeviceStreamTest, TruncatedPicturesAreNeitherShownNorRecorded) {
   ASSERT_TRUE(recorder().WaitForCallErrors(1, kWait));
   EXPECT_EQ(recorder().PictureCount(), 0);
   for (const RecordedBits& bits : recorder().Bits()) EXPECT_EQ(bits.kind, 3) << "only sound frames";
+}
+
+// A valid JPEG above the size limits (16000 x 16000 in 3 MB, 1 GB as BGRA)
+// ends the stream as a break before any picture buffer is made.
+TEST_F(DeviceStreamTest, APictureAboveTheSizeLimitsIsABreakWithoutItsMemory) {
+  constexpr long kAllowanceKiB = 64 * 1024;
+  ScriptedDevice device({.picture_interval = milliseconds(200), .jpeg = LargeGreyJpeg(16000, 16000)});
+  const long before = PeakResidentKiB();
+  ConnectAndStart(device);
+  ASSERT_TRUE(recorder().WaitForCallErrors(1, kWait));
+  EXPECT_EQ(recorder().CallErrors().front().code, kBreakCode);
+  EXPECT_EQ(recorder().PictureCount(), 0);
+  EXPECT_LT(PeakResidentKiB() - before, kAllowanceKiB);
+}
+
+// A host asks for a connection's pictures at a quarter of their size; the
+// compressed frames keep the stream's own size, and a new login starts whole.
+TEST_F(DeviceStreamTest, PicturesComeScaledAsTheHostAsks) {
+  ScriptedDevice device({.width = 704, .height = 576});
+  ConnectAndStart(device);
+  ASSERT_TRUE(recorder().WaitForPictures(1, kWait));
+  ASSERT_EQ(ReferenceLiveEngineSetPictureScale(engine_, 1, 4), 1);
+  const auto quarter = [](const EntryPointRecorder& r) {
+    const std::vector<RecordedPicture> pictures = r.Pictures();
+    return !pictures.empty() && pictures.back().width == 176 && pictures.back().height == 144;
+  };
+  ASSERT_TRUE(recorder().WaitUntil(quarter, kWait));
+  EXPECT_EQ(recorder().Bits().back().width, 704) << "the frame as received";
+  EXPECT_EQ(ReferenceLiveEngineSetPictureScale(engine_, 1, 3), 0);
+  EXPECT_EQ(ReferenceLiveEngineSetPictureScale(engine_, 17, 2), 0);
+  EXPECT_EQ(ReferenceLiveEngineSetPictureScale(nullptr, 1, 2), 0);
+
+  // The width of the pictures after Connect and Start with the relogin marker.
+  const auto width_after_login = [&](uint8_t relogin_marker) {
+    ConnectBlock block = DeviceBlock(device.port());
+    block.relogin_marker = relogin_marker;
+    EXPECT_EQ(Connect(1, &block), 1);
+    EXPECT_EQ(Start(1), 1);
+    recorder().Reset();
+    return recorder().WaitForPictures(2, kWait) ? recorder().Pictures().back().width : 0;
+  };
+  EXPECT_EQ(width_after_login(1), 176) << "a relogin keeps the scale";
+  EXPECT_EQ(width_after_login(0), 704) << "a new login starts whole";
 }
 
 TEST_F(DeviceStreamTest, DisconnectEndsTheThreadsAndNoCallbackFollows) {

@@ -75,6 +75,23 @@ TEST_F(MultipartTest, PartsComeWholeHoweverTheBytesAreSplit) {
   EXPECT_FALSE(times_[1].has_value());
 }
 
+// Parts that the new bytes hold whole are handed on from those bytes, not
+// from a copy; a part split between pieces comes from the reader's buffer.
+TEST_F(MultipartTest, PartsHeldWholeAreReadWhereTheyArrived) {
+  const std::string first = Part("whole one") + Part("whole two") + Part("split").substr(0, 40);
+  const std::string rest = Part("split").substr(40) + Part("after");
+  std::vector<bool> in_place;
+  for (const std::string* piece : {&first, &rest}) {
+    const auto* begin = reinterpret_cast<const uint8_t*>(piece->data());
+    ASSERT_TRUE(reader_.Feed(begin, piece->size(), [&](const MultipartPart& part) {
+      bodies_.emplace_back(reinterpret_cast<const char*>(part.body.data()), part.body.size());
+      in_place.push_back(part.body.data() >= begin && part.body.data() + part.body.size() <= begin + piece->size());
+    }));
+  }
+  EXPECT_EQ(bodies_, (std::vector<std::string>{"whole one", "whole two", "split", "after"}));
+  EXPECT_EQ(in_place, (std::vector<bool>{true, true, false, false}));
+}
+
 TEST_F(MultipartTest, ABodyAboveTheLimitOrWithoutLengthBreaksTheStream) {
   EXPECT_FALSE(Feed("--b\r\nContent-Length: " + std::to_string(kMaxPartBytes + 1) + "\r\n\r\n"));
   MultipartReader no_length("b");

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "tests/database/fixture/database_fixture.h"
 #include "tests/database/system/keepbook_host.h"
 #include "tests/live/system/streamdesk_host.h"
+#include "tests/reference/live_engine/server_process.h"
 #include "tests/reference/live_engine/observed_engine.h"
 #include "tests/support/default_wait.h"
 #include "tests/support/frame_sink.h"
@@ -72,8 +74,24 @@ devsim::DeviceOptions Options(int width, int height, devsim::AuthScheme auth = d
   return options;
 }
 
+// Requests whose text (path and query) contains part that the device
+// answered with 200 (not the challenges before them).
+int RequestsContaining(const devsim::SimulatedDevice& device, const std::string& part) {
+  int count = 0;
+  for (const nlohmann::json& entry : nlohmann::json::parse(device.LogJson())) {
+    if (entry.value("uri", "").find(part) != std::string::npos && entry.value("status", 0) == 200) ++count;
+  }
+  return count;
+}
+
+constexpr char kClockSet[] = "Time.cgi?action=set";
+constexpr char kSoundStream[] = "/kmx/audio";
+
 class LiveSystemTest : public testing::Test {
  protected:
+  LiveSystemTest() = default;
+  explicit LiveSystemTest(const ReferenceLiveEngineSettings& settings) : settings_(settings) {}
+
   void SetUp() override {
     ASSERT_TRUE(streamdesk_.ok()) << streamdesk_.error();
     ASSERT_TRUE(keepbook_.ok()) << keepbook_.error();
@@ -131,6 +149,26 @@ class LiveSystemTest : public testing::Test {
   KeepbookHost keepbook_{KeepbookLibraryPath()};
   LoadedModule keepbook_module_{KeepbookLibraryPath()};
   TestCapturistClient capturist_;
+  // Cuts the device's connections and waits for the break and the relogin
+  // (counted from the nth of each) and for pictures after it.
+  void CutAndRelogin(devsim::SimulatedDevice& device, FrameSink& sink, int nth) {
+    ASSERT_TRUE(device.InterruptNetwork());
+    ASSERT_TRUE(window_.WaitFor(STREAMDESK_MSG_CONNECTION_BROKEN, 1, kWait, nth));
+    ASSERT_TRUE(window_.WaitFor(STREAMDESK_MSG_RELOGIN_DONE, 1, kReloginWait, nth));
+    ASSERT_TRUE(sink.WaitForCount(sink.Count() + 5, kWait)) << "pictures after the relogin";
+  }
+
+  // Waits until the engine has handed the library count more sound blocks.
+  bool WaitForSoundBlocks(int count) {
+    const int target = observed_.SoundBlocks() + count;
+    const auto until = std::chrono::steady_clock::now() + kWait;
+    while (observed_.SoundBlocks() < target) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    return true;
+  }
+
   const ReferenceLiveEngineSettings settings_ = EngineSettings();
   LiveEngine* reference_engine_ = ReferenceLiveEngineCreate(&settings_);
   ObservedEngine observed_{reference_engine_};
@@ -272,6 +310,161 @@ TEST_F(LiveSystemTest, ACutDeviceIsLoggedInAgainByTheFirstAttemptCutAfterCut) {
   EXPECT_EQ(window_.Count(STREAMDESK_MSG_CONNECTION_BROKEN), kCuts) << "each cut reported once";
   const int pictures = first_frames_.Count();
   EXPECT_TRUE(first_frames_.WaitForCount(pictures + 5, kWait)) << "pictures again after the last relogin";
+}
+
+// Every frame of the simulator carries its clock, sound included (the time of
+// the picture it goes with), so the library never sets it: not at a login,
+// a relogin, a new login after a logout, nor when sound goes off and on.
+TEST_F(LiveSystemTest, TheClockOfADeviceWhoseFramesCarryItIsNeverSet) {
+  devsim::SimulatedDevice& camera = simulator_.AddCamera({});
+  devsim::SimulatedDevice& recorder = simulator_.AddRecorder({});
+  ASSERT_EQ(LoginAndRun(camera, first_frames_, 1), 1);
+  ASSERT_EQ(LoginAndRun(recorder, second_frames_, 0), 2);
+  ASSERT_TRUE(first_frames_.WaitForCount(3, kWait));
+  ASSERT_TRUE(second_frames_.WaitForCount(3, kWait));
+  ASSERT_TRUE(WaitForSoundBlocks(4)) << "sound reaches the library";
+
+  streamdesk_->SwitchAudio(1, 0, 0);
+  ASSERT_TRUE(first_frames_.WaitForCount(first_frames_.Count() + 5, kWait));
+  streamdesk_->SwitchAudio(1, 1, 0);
+  ASSERT_TRUE(WaitForSoundBlocks(4)) << "sound back on";
+
+  CutAndRelogin(camera, first_frames_, 1);
+  ASSERT_TRUE(WaitForSoundBlocks(4)) << "sound after the relogin";
+  streamdesk_->Logout(1);
+  ASSERT_EQ(LoginAndRun(camera, first_frames_, 1), 1);
+  ASSERT_TRUE(first_frames_.WaitForCount(first_frames_.Count() + 5, kWait));
+  ASSERT_TRUE(WaitForSoundBlocks(4)) << "sound after a new login";
+
+  EXPECT_EQ(RequestsContaining(camera, kClockSet), 0);
+  EXPECT_EQ(RequestsContaining(recorder, kClockSet), 0);
+}
+
+struct DisplayModeCase {
+  const char* name;
+  int sound_on;
+};
+
+class DisplayModeAcrossReloginsTest : public LiveSystemTest, public testing::WithParamInterface<DisplayModeCase> {};
+
+// The library sends a connection's display mode once; after a relogin the
+// engine must start in it again: sound only where the library has it on.
+TEST_P(DisplayModeAcrossReloginsTest, TheEngineKeepsTheModeTheLibrarySet) {
+  constexpr int kCuts = 2;
+  const bool sound = GetParam().sound_on != 0;
+  devsim::SimulatedDevice& camera = simulator_.AddCamera({});
+  ASSERT_EQ(LoginAndRun(camera, first_frames_, GetParam().sound_on), 1);
+  ASSERT_TRUE(first_frames_.WaitForCount(5, kWait));
+  for (int cut = 1; cut <= kCuts; ++cut) {
+    SCOPED_TRACE("cut " + std::to_string(cut));
+    const int sound_streams = RequestsContaining(camera, kSoundStream);
+    CutAndRelogin(camera, first_frames_, cut);
+    EXPECT_EQ(RequestsContaining(camera, kSoundStream), sound_streams + (sound ? 1 : 0))
+        << "the engine opens sound exactly when the library's mode has it";
+    const int blocks = observed_.SoundBlocks();
+    ASSERT_TRUE(first_frames_.WaitForCount(first_frames_.Count() + 10, kWait));
+    if (sound) {
+      EXPECT_GT(observed_.SoundBlocks(), blocks);
+    } else {
+      EXPECT_EQ(observed_.SoundBlocks(), blocks) << "no sound the library did not ask for";
+    }
+  }
+  // A mode set after the relogins holds across the next one too.
+  streamdesk_->SwitchAudio(1, sound ? 0 : 1, 0);
+  if (sound) {
+    ASSERT_TRUE(first_frames_.WaitForCount(first_frames_.Count() + 5, kWait));
+  } else {
+    ASSERT_TRUE(WaitForSoundBlocks(2)) << "sound switched on";
+  }
+  const int sound_streams = RequestsContaining(camera, kSoundStream);
+  CutAndRelogin(camera, first_frames_, kCuts + 1);
+  EXPECT_EQ(RequestsContaining(camera, kSoundStream), sound_streams + (sound ? 0 : 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundAtLogin, DisplayModeAcrossReloginsTest,
+                         testing::Values(DisplayModeCase{"video_only", 0}, DisplayModeCase{"with_sound", 1}),
+                         [](const testing::TestParamInfo<DisplayModeCase>& info) { return std::string(info.param.name); });
+
+// The simulator's pictures read through FFmpeg (a URL template), without the
+// clock the device protocol carries.
+constexpr char kPicturesWithoutClock[] = "http://{user}:{password}@{address}:{port}/kmx/video?channel={channel}";
+
+class StreamWithoutClockTest : public LiveSystemTest {
+ protected:
+  StreamWithoutClockTest() : LiveSystemTest(Settings()) {}
+  static ReferenceLiveEngineSettings Settings() {
+    ReferenceLiveEngineSettings settings = EngineSettings();
+    settings.video_url_template = kPicturesWithoutClock;
+    return settings;
+  }
+};
+
+// A device whose stream carries no clock has it set from this computer, once
+// per login: the first frame after each login and relogin.
+TEST_F(StreamWithoutClockTest, TheClockIsSetOncePerLogin) {
+  devsim::SimulatedDevice& camera = simulator_.AddCamera({});
+  ASSERT_EQ(LoginAndRun(camera, first_frames_, 0), 1);
+  ASSERT_TRUE(first_frames_.WaitForCount(10, kWait));
+  EXPECT_EQ(RequestsContaining(camera, kClockSet), 1);
+  CutAndRelogin(camera, first_frames_, 1);
+  EXPECT_EQ(RequestsContaining(camera, kClockSet), 2);
+}
+
+// An ordinary camera, ffmpeg's HTTP MJPEG server (one client at a time), as
+// a generic stream camera: the library logs it in without a configuration
+// read or a clock set (either would reach the stream's port and hold the
+// pictures), its pictures and frames flow with this computer's clock, and
+// when the server stops the library's relogin finds it again once it is back.
+TEST_F(LiveSystemTest, AStreamCameraLogsInWithoutReadsAndRelogsInWhenItsServerIsBack) {
+  if (!ProgramExists("ffmpeg")) GTEST_SKIP() << "the ffmpeg program is not installed";
+  const uint16_t port = FreeLoopbackPort();
+  const auto serve = [port] {
+    return std::make_unique<ServerProcess>(std::vector<std::string>{
+        "ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-f", "lavfi", "-i", "testsrc=size=352x288:rate=25", "-c:v",
+        "mjpeg", "-f", "mpjpeg", "-listen", "1", "http://127.0.0.1:" + std::to_string(port) + "/cam.mjpg"});
+  };
+  std::unique_ptr<ServerProcess> server = serve();
+  ASSERT_TRUE(WaitForListener(port, kWait));
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/cam.mjpg";
+  ASSERT_EQ(ReferenceLiveEngineSetStreamCamera(reference_engine_, "127.0.0.1", port, url.c_str()), 1);
+  LoginParams params{};
+  std::strcpy(params.address, "127.0.0.1");
+  params.port = port;
+  std::strcpy(params.user_name, "admin");
+  std::strcpy(params.password, "admin");
+  int sound_on = 1;
+  ASSERT_EQ(streamdesk_->Login(0, window_.handle(), &params, &sound_on, kFullVolume), 1);
+  const DvrFrameCallbackPair pair = first_frames_.pair();
+  streamdesk_->StartRun(1, &pair, nullptr);
+
+  ASSERT_TRUE(first_frames_.WaitForCount(2 * kFrameRate, kWait));
+  EXPECT_EQ(first_frames_.Last().record.width, 352);
+  EXPECT_EQ(first_frames_.Last().record.height, 288);
+  const LoginParams* logged_in = streamdesk_->GetLoginParams(1);
+  ASSERT_NE(logged_in, nullptr);
+  EXPECT_EQ(logged_in->device_type, REFERENCE_LIVE_ENGINE_STREAM_CAMERA_TYPE);
+  EXPECT_EQ(streamdesk_->bHasAudio(1), 0);
+  ASSERT_GT(capturist_.BitsCount(1), 0);
+  BitsExtra extra;
+  std::memcpy(&extra, capturist_.LastBits(1).extra, sizeof extra);
+  EXPECT_NE(extra.frame_time.wYear, 0) << "this computer's clock came with the frame";
+
+  // The server is started again on the engine's thread, before the library
+  // hears of the break; only that thread touches `restarted`, which the
+  // step owns (it outlives the test's locals should the test end early).
+  auto restarted = std::make_shared<std::unique_ptr<ServerProcess>>();
+  observed_.BeforeCallError([restarted, serve, port] {
+    if (*restarted) return;
+    *restarted = serve();
+    WaitForListener(port, kWait);
+  });
+  server.reset();
+  ASSERT_TRUE(window_.WaitFor(STREAMDESK_MSG_CONNECTION_BROKEN, 1, kWait));
+  ASSERT_TRUE(window_.WaitFor(STREAMDESK_MSG_RELOGIN_DONE, 1, kReloginWait));
+  EXPECT_TRUE(first_frames_.WaitForCount(first_frames_.Count() + kFrameRate, kWait)) << "pictures after the relogin";
+  EXPECT_EQ(LogEvents(), (std::vector<std::string>{"Login", "Logout", "Login"}));
+  streamdesk_->Logout(1);
+  observed_.BeforeCallError(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/reference/live_engine/test_pictures.h"
 
+#include <sys/resource.h>
 #include <turbojpeg.h>
 
 namespace dvr::test {
@@ -49,6 +50,62 @@ std::vector<uint8_t> SceneJpeg(int width, int height, int quality) {
     }
   }
   return Compress(pixels, width, height, quality);
+}
+
+std::vector<uint8_t> WithHeaderSize(std::vector<uint8_t> jpeg, int width, int height) {
+  // A start-of-frame segment (baseline, extended or progressive): FF Cn,
+  // length (2), precision (1), height (2), width (2).
+  for (std::size_t at = 2; at + 9 <= jpeg.size(); ++at) {
+    if (jpeg[at] != 0xFF || jpeg[at + 1] < 0xC0 || jpeg[at + 1] > 0xC2) continue;
+    jpeg[at + 5] = static_cast<uint8_t>(height >> 8);
+    jpeg[at + 6] = static_cast<uint8_t>(height & 0xFF);
+    jpeg[at + 7] = static_cast<uint8_t>(width >> 8);
+    jpeg[at + 8] = static_cast<uint8_t>(width & 0xFF);
+    break;
+  }
+  return jpeg;
+}
+
+std::vector<uint8_t> LargeGreyJpeg(int width, int height) {
+  // 32 x 8 of mid grey: four blocks whose entropy-coded data (DC difference
+  // 0, end of block, with the standard tables) is exactly 3 bytes; repeated
+  // once for every four blocks of the large picture, it codes the same grey.
+  constexpr int kSmallWidth = 32;
+  constexpr int kBlocksPerRepeat = 4;
+  std::vector<uint8_t> grey(kSmallWidth * 8, 0x80);
+  tjhandle compressor = tjInitCompress();
+  unsigned char* compressed = nullptr;
+  unsigned long size = 0;
+  std::vector<uint8_t> small;
+  if (tjCompress2(compressor, grey.data(), kSmallWidth, 0, 8, TJPF_GRAY, &compressed, &size, TJSAMP_GRAY, 90, 0) == 0) {
+    small.assign(compressed, compressed + size);
+  }
+  tjFree(compressed);
+  tjDestroy(compressor);
+  // The scan's data starts after the start-of-scan segment and ends at the end-of-image marker.
+  std::size_t scan = 0;
+  for (std::size_t at = 2; at + 4 <= small.size(); ++at) {
+    if (small[at] == 0xFF && small[at + 1] == 0xDA) {
+      scan = at + 2 + ((static_cast<std::size_t>(small[at + 2]) << 8) | small[at + 3]);
+      break;
+    }
+  }
+  if (scan == 0 || small.size() < scan + 2) return {};
+  const std::vector<uint8_t> data(small.begin() + static_cast<std::ptrdiff_t>(scan), small.end() - 2);
+  std::vector<uint8_t> jpeg = WithHeaderSize({small.begin(), small.begin() + static_cast<std::ptrdiff_t>(scan)}, width,
+                                             height);
+  const long repeats = static_cast<long>(width / 8) * (height / 8) / kBlocksPerRepeat;
+  jpeg.reserve(jpeg.size() + data.size() * static_cast<std::size_t>(repeats) + 2);
+  for (long repeat = 0; repeat < repeats; ++repeat) jpeg.insert(jpeg.end(), data.begin(), data.end());
+  jpeg.push_back(0xFF);
+  jpeg.push_back(0xD9);
+  return jpeg;
+}
+
+long PeakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
 }
 
 std::string MjpegPart(const std::string& boundary, const std::vector<uint8_t>& jpeg, const std::string& device_time) {

@@ -4,6 +4,7 @@
 #include "reference/media/picture_decoder.h"
 
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -173,6 +174,120 @@ TEST(PictureDecoderTest, OpenReplacesTheDecoderAndWithoutOneNothingDecodes) {
   EXPECT_FALSE(decoder.Open(AV_CODEC_ID_NONE));
   EXPECT_EQ(decoder.codec(), AV_CODEC_ID_NONE);
   EXPECT_EQ(DecodeBytes(decoder, jpeg).count, -1);
+}
+
+// TurboJPEG's own decode of the JPEG to BGRA at width x height (its size,
+// or a size of one of its scaling factors), as a reference.
+std::vector<uint8_t> TurboJpegBgra(const std::vector<uint8_t>& jpeg, int width, int height) {
+  std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * height * media::kBgraBytesPerPixel);
+  tjhandle decompressor = tjInitDecompress();
+  const int result = tjDecompress2(decompressor, jpeg.data(), jpeg.size(), pixels.data(), width, 0, height, TJPF_BGRA, 0);
+  tjDestroy(decompressor);
+  return result == 0 ? pixels : std::vector<uint8_t>{};
+}
+
+// The JPEG path gives exactly TurboJPEG's own decode of the same file, from
+// bytes and from a packet.
+TEST(PictureDecoderTest, JpegPicturesAreTurboJpegsOwnDecode) {
+  const struct {
+    int width;
+    int height;
+  } sizes[] = {{704, 576}, {352, 288}, {33, 17}};
+  PictureDecoder decoder;
+  ASSERT_TRUE(decoder.Open(AV_CODEC_ID_MJPEG));
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    const std::vector<uint8_t> jpeg = SceneJpeg(size.width, size.height, 80);
+    const std::vector<uint8_t> expected = TurboJpegBgra(jpeg, size.width, size.height);
+    ASSERT_FALSE(expected.empty());
+    const Decoded decoded = DecodeBytes(decoder, jpeg);
+    ASSERT_EQ(decoded.count, 1);
+    ASSERT_EQ(decoded.pixels.size(), 1u);
+    EXPECT_TRUE(decoded.pixels[0] == expected) << "the pixels differ from TurboJPEG's";
+
+    AVPacket* packet = av_packet_alloc();
+    ASSERT_EQ(av_new_packet(packet, static_cast<int>(jpeg.size())), 0);
+    std::copy(jpeg.begin(), jpeg.end(), packet->data);
+    std::vector<uint8_t> from_packet;
+    decoder.Decode(packet, true, [&](const BgraPicture& picture) {
+      from_packet.assign(picture.pixels, picture.pixels + expected.size());
+    });
+    av_packet_free(&packet);
+    EXPECT_TRUE(from_packet == expected) << "the packet's pixels differ from TurboJPEG's";
+  }
+}
+
+// Scaled JPEG pictures are TurboJPEG's own scaled decode; the coded size
+// stays what width() and height() tell. Other denominators are refused.
+TEST(PictureDecoderTest, JpegPicturesScaleByTurboJpegsFactors) {
+  const struct {
+    int denominator;
+    int width;
+    int height;
+  } scales[] = {{2, 352, 288}, {4, 176, 144}, {8, 88, 72}, {1, 704, 576}};
+  const std::vector<uint8_t> jpeg = SceneJpeg(704, 576, 80);
+  PictureDecoder decoder;
+  ASSERT_TRUE(decoder.Open(AV_CODEC_ID_MJPEG));
+  for (const auto& scale : scales) {
+    SCOPED_TRACE(testing::Message() << "1/" << scale.denominator);
+    ASSERT_TRUE(decoder.SetJpegScale(scale.denominator));
+    const Decoded decoded = DecodeBytes(decoder, jpeg);
+    ASSERT_EQ(decoded.pictures.size(), 1u);
+    EXPECT_EQ(decoded.pictures[0].width, scale.width);
+    EXPECT_EQ(decoded.pictures[0].height, scale.height);
+    EXPECT_TRUE(decoded.pixels[0] == TurboJpegBgra(jpeg, scale.width, scale.height));
+    EXPECT_EQ(decoder.width(), 704);
+    EXPECT_EQ(decoder.height(), 576);
+  }
+  for (const int refused : {0, 3, 16, -2}) EXPECT_FALSE(decoder.SetJpegScale(refused)) << refused;
+}
+
+struct SizeCase {
+  int width;
+  int height;
+  bool allowed;
+};
+
+// Each limit is checked from the header alone: a picture one pixel over any
+// of them is refused, one on the limits is read (its size, without
+// conversion, so no 256 MiB is made here).
+TEST(PictureDecoderTest, PicturesAboveTheSizeLimitsAreRefusedFromTheirHeader) {
+  const SizeCase cases[] = {
+      {media::kMaxPictureWidth + 1, 100, false}, {100, media::kMaxPictureHeight + 1, false},
+      {8192, 8193, false},                        {16000, 16000, false},
+      {media::kMaxPictureWidth, 4096, true},      {8192, 8192, true},
+  };
+  static_assert(media::kMaxPicturePixels >= int64_t{8192} * 8192);
+  const std::vector<uint8_t> jpeg = SolidJpeg(64, 48, 1, 2, 3);
+  PictureDecoder decoder;
+  ASSERT_TRUE(decoder.Open(AV_CODEC_ID_MJPEG));
+  for (const SizeCase& size : cases) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    EXPECT_EQ(media::PictureSizeAllowed(size.width, size.height), size.allowed);
+    const Decoded decoded = DecodeBytes(decoder, WithHeaderSize(jpeg, size.width, size.height), false);
+    EXPECT_EQ(decoded.count, size.allowed ? 1 : media::kPictureTooLarge);
+  }
+}
+
+// The large grey pictures of the tests decode as what they claim to be.
+TEST(PictureDecoderTest, TheLargeTestPicturesAreValidJpegs) {
+  const std::vector<uint8_t> jpeg = LargeGreyJpeg(256, 64);
+  const std::vector<uint8_t> reference = TurboJpegBgra(jpeg, 256, 64);
+  ASSERT_FALSE(reference.empty());
+  EXPECT_TRUE(AllPixelsAre(reference, 0x80, 0x80, 0x80));
+  EXPECT_LT(LargeGreyJpeg(16000, 16000).size(), 3200u * 1000) << "3 MB, under the 8 MiB part limit";
+}
+
+// A 16000 x 16000 picture would take 1 GB as BGRA; refused, it takes nothing.
+TEST(PictureDecoderTest, ARefusedPictureAllocatesNoPictureBuffer) {
+  constexpr long kAllowanceKiB = 32 * 1024;
+  const std::vector<uint8_t> huge = LargeGreyJpeg(16000, 16000);
+  PictureDecoder decoder;
+  ASSERT_TRUE(decoder.Open(AV_CODEC_ID_MJPEG));
+  const long before = PeakResidentKiB();
+  EXPECT_EQ(DecodeBytes(decoder, huge).count, media::kPictureTooLarge);
+  EXPECT_LT(PeakResidentKiB() - before, kAllowanceKiB);
+  EXPECT_EQ(DecodeBytes(decoder, SolidJpeg(64, 48, 1, 2, 3)).count, 1) << "the decoder goes on";
 }
 
 }  // namespace

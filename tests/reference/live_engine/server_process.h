@@ -11,13 +11,13 @@
 
 namespace dvr::test {
 
-class ChildProcess {
+class ServerProcess {
  public:
   // Starts the program with its arguments; its output goes to /dev/null.
-  explicit ChildProcess(const std::vector<std::string>& arguments);
-  ~ChildProcess();
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
+  explicit ServerProcess(const std::vector<std::string>& arguments);
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
 
   bool started() const { return pid_ > 0 || exit_code_ >= 0; }
   bool running();
