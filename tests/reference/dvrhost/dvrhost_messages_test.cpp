@@ -44,6 +44,12 @@ TEST_F(DvrhostMessages, ExitCodesAndMessages) {
        "may not hold a blank"},
       {"record to a bad address", "record --address 'a b' --folder made-by-record", kExitBadArguments, "blank"},
       {"download from a bad address", "download --address 'a b' --folder made-by-download", kExitBadArguments, "blank"},
+      {"a URL with a named device", "live --url http://127.0.0.1:9/cam.mjpg --device Gate", kExitBadArguments,
+       "--url excludes --device"},
+      {"a URL with an address", "record --url http://127.0.0.1:9/cam.mjpg --address 127.0.0.1 --folder made-by-record",
+       kExitBadArguments, "excludes"},
+      {"a URL holding a password", "live --url http://admin:secret@127.0.0.1:9/cam.mjpg", kExitBadArguments,
+       "--user and --password"},
       {"snapshot into no folder", "live --address " + recorder + " --snapshot no-folder/x.png", kExitBadArguments,
        "no folder"},
       {"demo with a recorder alone", "demo --recorder " + recorder + " --work-folder made-by-demo", kExitBadArguments,
@@ -55,6 +61,7 @@ TEST_F(DvrhostMessages, ExitCodesAndMessages) {
     const DvrhostRun run = Dvrhost(c.arguments);
     EXPECT_EQ(run.exit_status, c.exit_status) << c.name << ": " << run.errors;
     EXPECT_NE((run.errors + run.out).find(c.message), std::string::npos) << c.name << ": " << run.errors;
+    EXPECT_EQ((run.errors + run.out).find("secret"), std::string::npos) << c.name << " shows a password";
     if (c.exit_status != kExitOk) {
       EXPECT_EQ(run.errors.find("Exception"), std::string::npos) << c.name;
     }
