@@ -1,7 +1,10 @@
 # dvr_add_deliverable(NAME EXPORTS <file> SOURCES ...)
 # Builds one of the three shared libraries. Every symbol is hidden except the
 # names listed in the export file (one name a line), which a linker version
-# script makes the library's whole dynamic symbol table.
+# script makes the library's whole dynamic symbol table. On Windows the same
+# list becomes the .def file of NAME.dll, whose export table is then exactly
+# those names; the compiler's runtime is linked in statically, so the DLL
+# imports only the system's own DLLs.
 #
 # The three libraries a host links or loads carry a versioned soname
 # (libStreamdesk.so.1 naming libStreamdesk.so.1.0.0); the plain .so name that
@@ -9,7 +12,27 @@
 # file name as plug-ins (the companion library, the engines) keep one plain name.
 set(DVR_HOST_LIBRARIES Streamdesk Rewindle Keepbook)
 set(DVR_LIBRARY_SOVERSION 1)
+function(dvr_add_windows_deliverable name)
+  cmake_parse_arguments(ARG "" "EXPORTS" "SOURCES;LIBRARIES" ${ARGN})
+  set(definitions ${CMAKE_CURRENT_BINARY_DIR}/${name}.def)
+  file(STRINGS ${ARG_EXPORTS} names REGEX "^[A-Za-z_]")
+  set(body "LIBRARY ${name}.dll\nEXPORTS\n")
+  foreach(n IN LISTS names)
+    string(APPEND body "  ${n}\n")
+  endforeach()
+  file(WRITE ${definitions} "${body}")
+  add_library(${name} SHARED ${ARG_SOURCES} ${definitions})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  target_link_options(${name} PRIVATE -static "-Wl,--gc-sections" "-Wl,--no-undefined")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
+  target_link_libraries(${name} PUBLIC dvr_headers)
+endfunction()
+
 function(dvr_add_deliverable name)
+  if(WIN32)
+    dvr_add_windows_deliverable(${name} ${ARGN})
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "EXPORTS" "SOURCES;LIBRARIES" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
