@@ -15,13 +15,16 @@ endif()
 set(DVR_BUILD_REFERENCE OFF)
 set(DVR_BUILD_BENCHMARKS OFF)
 set(DVR_BUILD_FUZZ OFF)
-set(DVR_BUILD_TESTS OFF)
+set(DVR_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources (Debian package googletest)")
 if(DVR_SANITIZE)
   message(FATAL_ERROR "mingw-w64 has no sanitizers; the Linux builds carry them")
 endif()
 
 # The Win32 API at the level of Windows 7, with the ANSI (A) functions.
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601)
+# Every program and DLL carries the compiler's runtime (libgcc, libstdc++,
+# winpthreads) inside, so that it needs no DLL of the compiler's.
+add_link_options(-static)
 
 set(DVR_WINDOWS_DEPENDENCY_JOBS 2 CACHE STRING "Parallel jobs for building SQLCipher's and LibTomCrypt's sources")
 
@@ -46,7 +49,7 @@ set(DVR_SQLCIPHER_OPTIONS
 list(TRANSFORM DVR_SQLCIPHER_OPTIONS PREPEND -D OUTPUT_VARIABLE sqlcipher_option_flags)
 list(JOIN sqlcipher_option_flags " " sqlcipher_option_text)
 
-add_custom_command(OUTPUT ${sqlcipher_source}/configure
+add_custom_command(OUTPUT ${sqlcipher_source}.stamp
   COMMAND sh ${fetch_script} ${dependency_root} sqlcipher=${sqlcipher_version} ${sqlcipher_source}
   DEPENDS ${fetch_script}
   COMMENT "Fetching Debian's SQLCipher source ${sqlcipher_version}"
@@ -61,11 +64,11 @@ add_custom_command(OUTPUT ${amalgamation} ${amalgamation_build}/sqlite3.h
           env CC=cc "CFLAGS=${sqlcipher_option_text}" ${sqlcipher_source}/configure --disable-tcl --enable-tempstore
           --quiet
   COMMAND make -C ${amalgamation_build} -j${DVR_WINDOWS_DEPENDENCY_JOBS} sqlite3.c
-  DEPENDS ${sqlcipher_source}/configure
+  DEPENDS ${sqlcipher_source}.stamp
   COMMENT "Generating the SQLCipher amalgamation"
   VERBATIM)
 
-add_custom_command(OUTPUT ${tomcrypt_source}/makefile
+add_custom_command(OUTPUT ${tomcrypt_source}.stamp
   COMMAND sh ${fetch_script} ${dependency_root} libtomcrypt ${tomcrypt_source}
   DEPENDS ${fetch_script}
   COMMENT "Fetching Debian's LibTomCrypt source"
@@ -75,7 +78,7 @@ add_custom_command(OUTPUT ${tomcrypt_library}
   COMMAND make -C ${tomcrypt_source} -f makefile -j${DVR_WINDOWS_DEPENDENCY_JOBS} --quiet
           CC=${CMAKE_C_COMPILER} AR=${CMAKE_AR} RANLIB=${CMAKE_RANLIB} "CFLAGS=-O2 -w -DLTC_NO_TEST"
           libtomcrypt.a
-  DEPENDS ${tomcrypt_source}/makefile
+  DEPENDS ${tomcrypt_source}.stamp
   COMMENT "Building LibTomCrypt for Windows"
   VERBATIM)
 add_custom_target(windows_tomcrypt DEPENDS ${tomcrypt_library})
