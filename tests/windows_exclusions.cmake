@@ -5,7 +5,12 @@
 
 # The copy keeps the source's POSIX permission bits (chmod 0640): Windows
 # files have no mode bits, the C runtime reports 0666 for every writable file.
-set(windows_excluded_platform_files_test FilesTest.CopyReplacesTheTargetAndLeavesNoTemporaryFile)
+# Windows refuses to rename over a file another handle holds open (Wine 8 has
+# no POSIX rename semantics either); files_test_win32.cpp checks that the
+# copy then fails and changes nothing.
+set(windows_excluded_platform_files_test
+  FilesTest.CopyReplacesTheTargetAndLeavesNoTemporaryFile
+  FilesTest.CopyReplacesATargetThatAnotherHandleHoldsOpen)
 # The trace file is created with mode 0600: as above.
 set(windows_excluded_platform_trace_test TraceTest.FileIsCreatedPrivate)
 # The C runtime's strftime (msvcrt) knows only the C89 codes: %C %D %e %F %g
