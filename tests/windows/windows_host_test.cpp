@@ -29,6 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr char kAddressPassword[] = "s3cret-pw";
+
 struct Deliverable {
   const char* library;
   const char* export_list;
@@ -78,6 +80,7 @@ struct Keepbook {
   explicit Keepbook(const LoadedModule& module) {
     module.Require(&initial, "DBDllInitial");
     module.Require(&close, "DBDllClose");
+    module.Require(&add_record, "DBAddRecord");
     module.Require(&execute, "DBExecuteSQL");
     module.Require(&open_table, "DBOpenTable");
     module.Require(&integer, "DBGetIntItem");
@@ -86,6 +89,7 @@ struct Keepbook {
   }
   decltype(&::DBDllInitial) initial = nullptr;
   decltype(&::DBDllClose) close = nullptr;
+  decltype(&::DBAddRecord) add_record = nullptr;
   decltype(&::DBExecuteSQL) execute = nullptr;
   decltype(&::DBOpenTable) open_table = nullptr;
   decltype(&::DBGetIntItem) integer = nullptr;
@@ -119,6 +123,12 @@ TEST_F(WindowsKeepbookTest, ADatabaseMadeByTheLinuxBuildOpensAtItsWindowsPathAnd
   EXPECT_EQ(version, 4);
   keepbook_.close_table();
   EXPECT_EQ(keepbook_.execute("INSERT INTO log (ID, Event, IP) VALUES (7, 'Written on Windows', '10.1.2.3')"), 1);
+  // The address-book password is sealed with DPAPI (read_on_linux.sh sees
+  // only the sealed form in the file).
+  LoginParams login{};
+  std::strcpy(login.address, "10.9.9.9");
+  std::strcpy(login.password, kAddressPassword);
+  EXPECT_EQ(keepbook_.add_record(KEEPBOOK_ADDRESS_BOOK, &login), 1);
   keepbook_.close();
 
   // Opened again, the row is there (the upkeep at opening renumbers the log).
@@ -127,6 +137,11 @@ TEST_F(WindowsKeepbookTest, ADatabaseMadeByTheLinuxBuildOpensAtItsWindowsPathAnd
   char event[256] = {};
   EXPECT_EQ(keepbook_.text("Event", event), 1);
   EXPECT_STREQ(event, "Written on Windows");
+  keepbook_.close_table();
+  ASSERT_EQ(keepbook_.open_table("SELECT * FROM addressbook"), 1);
+  char password[256] = {};
+  EXPECT_EQ(keepbook_.text("Password", password), 1);
+  EXPECT_STREQ(password, kAddressPassword) << "the sealed password reads back in clear";
   keepbook_.close_table();
   keepbook_.close();
   EXPECT_FALSE(fs::exists(folder_.File("DvrData3.mdb"))) << "the compaction's scratch file is left";
