@@ -54,10 +54,12 @@ class TestHostWindow {
   void Flush() const;
   int CountLocked(uint32_t message, uintptr_t wparam) const;
 
-  std::unique_ptr<Native> native_;
   mutable std::mutex mutex_;
   mutable std::condition_variable posted_;
   std::vector<PostedMessage> messages_;
+  // Last, so that it goes first: on Windows its thread records into the
+  // members above until it ends.
+  std::unique_ptr<Native> native_;
 };
 
 class TestHostEvent {
@@ -77,10 +79,10 @@ class TestHostEvent {
   struct Native;  // the system's event behind handle()
   void RecordSet();
 
-  std::unique_ptr<Native> native_;
   mutable std::mutex mutex_;
   mutable std::condition_variable set_;
   mutable int sets_ = 0;  // on Windows the queries collect the event's sets
+  std::unique_ptr<Native> native_;
 };
 
 }  // namespace dvr::test
