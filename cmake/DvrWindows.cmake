@@ -89,9 +89,13 @@ add_dependencies(windows_tomcrypt_library windows_tomcrypt)
 # SQLCipher for Windows, linked into Keepbook.dll only; third-party code,
 # compiled without the project's warnings.
 add_library(windows_sqlcipher STATIC ${amalgamation})
-target_compile_definitions(windows_sqlcipher PUBLIC ${DVR_SQLCIPHER_OPTIONS} PRIVATE SQLCIPHER_CRYPTO_LIBTOMCRYPT)
+# SQLCipher seeds LibTomCrypt's generator (salts, page IVs) from SQLite's
+# randomness, which on Windows is only the time and counters unless two
+# UUIDs from the system's generator are mixed in (SQLITE_WIN32_USE_UUID).
+target_compile_definitions(windows_sqlcipher PUBLIC ${DVR_SQLCIPHER_OPTIONS}
+                           PRIVATE SQLCIPHER_CRYPTO_LIBTOMCRYPT SQLITE_WIN32_USE_UUID=1)
 target_compile_options(windows_sqlcipher PRIVATE -w -O2 -fno-strict-aliasing)
 target_include_directories(windows_sqlcipher PUBLIC ${amalgamation_build} PRIVATE ${tomcrypt_source}/src/headers)
 set_source_files_properties(${amalgamation} PROPERTIES GENERATED TRUE)
-target_link_libraries(windows_sqlcipher PUBLIC windows_tomcrypt_library)
+target_link_libraries(windows_sqlcipher PUBLIC windows_tomcrypt_library rpcrt4)
 add_dependencies(windows_sqlcipher windows_tomcrypt)

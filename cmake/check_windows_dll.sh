@@ -5,7 +5,7 @@
 # imports nothing but the system's own DLLs.
 set -eu
 objdump="$1" dll="$2" list="$3"
-system_dlls="KERNEL32.dll USER32.dll WINMM.DLL CRYPT32.dll msvcrt.dll ADVAPI32.dll"
+system_dlls="KERNEL32.dll USER32.dll WINMM.DLL CRYPT32.dll RPCRT4.dll msvcrt.dll ADVAPI32.dll"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
