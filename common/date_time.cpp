@@ -125,11 +125,11 @@ CalendarDate DateFromDayNumber(int64_t day_number) {
     }
   }
   int64_t month = kMonthsPerYear;
-  while (kDaysBeforeMonth[month - 1] >= lookup) {
+  while (kDaysBeforeMonth[static_cast<std::size_t>(month - 1)] >= lookup) {
     --month;
   }
   date.month = month;
-  date.day = lookup - kDaysBeforeMonth[month - 1];
+  date.day = lookup - kDaysBeforeMonth[static_cast<std::size_t>(month - 1)];
   return date;
 }
 

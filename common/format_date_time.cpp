@@ -1,9 +1,6 @@
 // FormatDateTime: the sub-second codes are filled in first, then the C
 // library's strftime formats the rest with the "C" locale's English names,
 // whatever locale the process runs under.
-#include <locale.h>
-#include <time.h>
-
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +10,7 @@
 
 #include "common/date_time.h"
 #include "common/text.h"
+#include "platform/c_locale_time.h"
 
 namespace dvr {
 namespace {
@@ -110,18 +108,6 @@ std::tm StrftimeParts(const BrokenDownTime& time) {
   return parts;
 }
 
-// strftime under the "C" locale; the count written without the NUL, 0 when
-// the text did not fit (or is empty).
-std::size_t FormatInCLocale(char* buffer, std::size_t capacity, const std::string& format, const std::tm& parts) {
-  const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  if (c_locale == static_cast<locale_t>(nullptr)) {
-    return 0;
-  }
-  const std::size_t written = strftime_l(buffer, capacity, format.c_str(), &parts, c_locale);
-  freelocale(c_locale);
-  return written;
-}
-
 }  // namespace
 
 char* FormatDateTime(const DateTime& value, char* buffer, int32_t length, const char* format) {
@@ -141,7 +127,7 @@ char* FormatDateTime(const DateTime& value, char* buffer, int32_t length, const 
   for (const ExtraCode& code : kExtraCodes) {
     ReplaceCode(&text, code, time.*code.field, limit);
   }
-  if (FormatInCLocale(buffer, capacity, StrftimeFormat(text), StrftimeParts(time)) == 0) {
+  if (platform::FormatTimeInCLocale(buffer, capacity, StrftimeFormat(text).c_str(), StrftimeParts(time)) == 0) {
     buffer[0] = '\0';  // strftime leaves the buffer undefined when the text does not fit
   }
   return buffer;

@@ -39,8 +39,12 @@ bool IsDatabaseFile(const std::string& path) {
 
 // The name SQLite is given for the file at path: a relative path gets "./"
 // in front, so that no name (":memory:", a "file:" URI) means anything to
-// SQLite but that file.
-std::string PlainFileName(const std::string& path) { return path.front() == '/' ? path : "./" + path; }
+// SQLite but that file. A path with a root ("/..." on POSIX; "C:\...",
+// "\\server\..." or "\..." on Windows) stays as it is.
+std::string PlainFileName(const std::string& path) {
+  const std::filesystem::path file(path);
+  return file.has_root_name() || file.has_root_directory() ? path : "./" + path;
+}
 
 // True when the open connection answers both proofs of Connection::Open.
 bool IsUsableSqlCipher(sqlite3* handle) {

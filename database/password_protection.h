@@ -1,6 +1,7 @@
 // Address-book passwords in protected form: sealed with libsodium's
 // crypto_secretbox under the per-user key (user_key_file.h) and stored as
 // kProtectedMarker followed by the base64 text of nonce and sealed bytes.
+// On Windows they are sealed with DPAPI instead (password_protection_dpapi.cpp).
 // A value without the marker is a clear one from an earlier installation.
 //
 // Threads: not locked by itself; the library state's guard is held around

@@ -69,7 +69,7 @@ std::unique_ptr<ScratchClaim> ScratchClaim::Take(const std::string& scratch, std
 
 ScratchClaim::~ScratchClaim() {
   RemoveScratchFiles(scratch_);
-  close(descriptor_);
+  close(static_cast<int>(handle_));
 }
 
 }  // namespace keepbook

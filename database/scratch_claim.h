@@ -1,16 +1,19 @@
 // The claim of one compaction pass on the scratch file, so that a pass
 // killed half-way does not keep every later one from running.
 //
-// The claim is an exclusive flock(2) on the scratch file, taken before the
-// file appears under its name (it is made under a name of its own, locked,
-// then linked to the scratch name) and held until the file is removed. The
-// kernel drops the lock when its holder dies, however it dies; flock locks
-// are apart from the fcntl locks SQLite takes, so SQLite's opening and
-// closing of the same file neither takes nor drops it. So a scratch file
-// whose lock can be taken belongs to no living pass (a leftover), and one
-// whose lock is held belongs to a pass that runs now.
+// The claim is an exclusive lock on the scratch file, taken before the file
+// appears under its name (it is made under a name of its own, locked, then
+// given the scratch name, which fails when the name is taken) and held until
+// the file is removed. The system drops the lock when its holder dies,
+// however it dies, and the lock is apart from the locks SQLite takes, so
+// SQLite's opening and closing of the same file neither takes nor drops it.
+// So a scratch file whose lock can be taken belongs to no living pass (a
+// leftover), and one whose lock is held belongs to a pass that runs now.
+// POSIX: flock(2) (scratch_claim.cpp); Windows: LockFileEx on a byte range
+// far past any database's end (scratch_claim_win32.cpp).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,10 +32,10 @@ class ScratchClaim {
   ScratchClaim& operator=(const ScratchClaim&) = delete;
 
  private:
-  ScratchClaim(std::string scratch, int descriptor) : scratch_(std::move(scratch)), descriptor_(descriptor) {}
+  ScratchClaim(std::string scratch, std::intptr_t handle) : scratch_(std::move(scratch)), handle_(handle) {}
 
   std::string scratch_;
-  int descriptor_;  // open on the scratch file, holding its lock
+  std::intptr_t handle_;  // open on the scratch file, holding its lock (a descriptor, or a Windows HANDLE)
 };
 
 }  // namespace keepbook

@@ -157,7 +157,7 @@ void ReaderSet::LearnPrefixes() {
   slots_.assign(slot_count, kFreeSlot);
   for (uint32_t record = 0; record < records_.size(); ++record) {
     const uint64_t hash = HashOf(records_[record].text, records_[record].length);
-    std::size_t slot = hash & (slot_count - 1);
+    std::size_t slot = static_cast<std::size_t>(hash & (slot_count - 1));
     while (slots_[slot] != kFreeSlot) slot = (slot + 1) & (slot_count - 1);
     slots_[slot] = TagOf(hash) << 16 | (record + 1);
   }
@@ -274,7 +274,7 @@ const ReaderSet::KnownPrefix* ReaderSet::FindKnownPrefix(std::string_view line, 
   const uint64_t hash = HashOf(line.data(), length);
   const uint32_t tag = TagOf(hash);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = hash & mask; slots_[slot] != kFreeSlot; slot = (slot + 1) & mask) {
+  for (auto slot = static_cast<std::size_t>(hash & mask); slots_[slot] != kFreeSlot; slot = (slot + 1) & mask) {
     if (slots_[slot] >> 16 != tag) continue;
     const KnownPrefix& prefix = records_[RecordOf(slots_[slot])];
     if (prefix.length == length && SameText(prefix.text, line.data(), length)) return &prefix;

@@ -7,15 +7,19 @@
 
 #include "dvr_types.h"
 
+#ifdef _WIN32
+#define CAPTURIST_FILE_NAME "Capturist.dll"
+#else
 #define CAPTURIST_FILE_NAME "libCapturist.so"
+#endif
 #define CAPTURIST_FILE_NAME_BUFFER 496
 
-typedef int (*CapturistInitialFunction)(int slot, const char* address, const char* name, int flag);
-typedef int (*CapturistGetBitsImageHandleFunction)(int slot, const void* data, const void* header,
-                                                   const void* extra);
-typedef int (*CapturistIsRecordingFunction)(int slot);
-typedef int (*CapturistUpdateTitleFunction)(int slot, const char* title);
-typedef int (*CapturistGetFileNameFunction)(int channel, char* buffer);
+typedef int (DVR_CDECL *CapturistInitialFunction)(int slot, const char* address, const char* name, int flag);
+typedef int (DVR_CDECL *CapturistGetBitsImageHandleFunction)(int slot, const void* data, const void* header,
+                                                             const void* extra);
+typedef int (DVR_CDECL *CapturistIsRecordingFunction)(int slot);
+typedef int (DVR_CDECL *CapturistUpdateTitleFunction)(int slot, const char* title);
+typedef int (DVR_CDECL *CapturistGetFileNameFunction)(int channel, char* buffer);
 
 DVR_EXTERN_C_BEGIN
 /* A new live connection in slot; flag 1 when the second option byte is 0. */

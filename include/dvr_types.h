@@ -41,11 +41,37 @@
 #define DVR_EXTERN_C_END
 #endif
 
+/* The calling convention of every export, callback and engine operation:
+ * __cdecl on Windows (the names stay undecorated; __stdcall would append @N),
+ * the platform's only one elsewhere. On Windows the export tables come from
+ * .def files, so DVR_EXPORT only fixes the convention there; DVR_EXPORT_DATA
+ * marks exported variables. */
+#ifdef _WIN32
+#define DVR_CDECL __cdecl
+#define DVR_EXPORT DVR_CDECL
+#define DVR_EXPORT_DATA
+#else
+#define DVR_CDECL
 #define DVR_EXPORT __attribute__((visibility("default")))
+#define DVR_EXPORT_DATA DVR_EXPORT
+#endif
 
 /* Window messages are numbered from WM_USER. */
 #define DVR_WM_USER 1024
 
+#ifdef _WIN32
+/* The platform's own SYSTEMTIME, window and event handles: a HostWindow* is
+ * an HWND that messages are posted to with PostMessage, a HostEvent* a HANDLE
+ * that SetEvent sets. 0 is none. */
+#include <windef.h>
+#include <minwinbase.h>
+#ifdef STRICT
+typedef struct HWND__ HostWindow;
+#else
+typedef void HostWindow;
+#endif
+typedef void HostEvent;
+#else
 /* The platform's date-time record: eight unsigned 16-bit fields. Day of week
  * counts 0 = Sunday .. 6 = Saturday. */
 typedef struct SYSTEMTIME {
@@ -58,7 +84,6 @@ typedef struct SYSTEMTIME {
   uint16_t wSecond;
   uint16_t wMilliseconds;
 } SYSTEMTIME;
-DVR_CHECK_SIZE(SYSTEMTIME, 16);
 
 /* A host window: the libraries post their notifications through `post`, which
  * only queues the message and returns; it never calls back into a library.
@@ -73,16 +98,18 @@ typedef struct HostEvent HostEvent;
 struct HostEvent {
   void (*set)(HostEvent* self);
 };
+#endif
+DVR_CHECK_SIZE(SYSTEMTIME, 16);
 
 /* Host callbacks are registered as pairs of a function and a user value that
  * is passed back as the first argument. */
-typedef void (*DvrFrameCallback)(uintptr_t user, const void* record);
+typedef void (DVR_CDECL *DvrFrameCallback)(uintptr_t user, const void* record);
 typedef struct DvrFrameCallbackPair {
   DvrFrameCallback function;
   uintptr_t user;
 } DvrFrameCallbackPair;
 
-typedef void (*DvrPlayStatusCallback)(uintptr_t user, int32_t channel, int32_t code, const void* address);
+typedef void (DVR_CDECL *DvrPlayStatusCallback)(uintptr_t user, int32_t channel, int32_t code, const void* address);
 typedef struct DvrPlayStatusCallbackPair {
   DvrPlayStatusCallback function;
   uintptr_t user;

@@ -10,10 +10,10 @@
 
 /* The entry points of the live library, in the order the engine's table holds
  * them. The middle arguments carry the address of the engine's record. */
-typedef int (*KmxGetBitsEntry)(unsigned char slot, long bits, long extra);
-typedef int (*KmxGetRawAudioEntry)(unsigned char slot, long audio, long extra);
-typedef int (*KmxGetRawImageEntry)(unsigned char slot, long frame, long extra);
-typedef int (*KmxGetCallErrorEntry)(int slot, int code, int a, int b);
+typedef int (DVR_CDECL *KmxGetBitsEntry)(unsigned char slot, long bits, long extra);
+typedef int (DVR_CDECL *KmxGetRawAudioEntry)(unsigned char slot, long audio, long extra);
+typedef int (DVR_CDECL *KmxGetRawImageEntry)(unsigned char slot, long frame, long extra);
+typedef int (DVR_CDECL *KmxGetCallErrorEntry)(int slot, int code, int a, int b);
 
 typedef struct LiveEntryPoints {
   KmxGetBitsEntry KMX_GetBits;
@@ -24,22 +24,22 @@ typedef struct LiveEntryPoints {
 
 typedef struct LiveEngine LiveEngine;
 typedef struct LiveEngineOps {
-  int32_t (*RegisterCallbacks)(LiveEngine* engine, const LiveEntryPoints* table);
+  int32_t (DVR_CDECL *RegisterCallbacks)(LiveEngine* engine, const LiveEntryPoints* table);
   /* 1 = connected. The engine fills the device type code of the block and may
    * change its option bytes; *slot is left unchanged. */
-  int32_t (*Connect)(LiveEngine* engine, int32_t* slot, void* block, int32_t size, int32_t zero);
-  int32_t (*Start)(LiveEngine* engine, int32_t slot);
-  int32_t (*Disconnect)(LiveEngine* engine, int32_t slot);
+  int32_t (DVR_CDECL *Connect)(LiveEngine* engine, int32_t* slot, void* block, int32_t size, int32_t zero);
+  int32_t (DVR_CDECL *Start)(LiveEngine* engine, int32_t slot);
+  int32_t (DVR_CDECL *Disconnect)(LiveEngine* engine, int32_t slot);
   /* mode: 0 nothing, 2 video, 3 video and sound */
-  int32_t (*SetDisplayMode)(LiveEngine* engine, int32_t slot, int32_t mode);
-  int32_t (*ServerCommand)(LiveEngine* engine, int32_t slot, int32_t code, int32_t value, int32_t zero1,
+  int32_t (DVR_CDECL *SetDisplayMode)(LiveEngine* engine, int32_t slot, int32_t mode);
+  int32_t (DVR_CDECL *ServerCommand)(LiveEngine* engine, int32_t slot, int32_t code, int32_t value, int32_t zero1,
                            int32_t zero2);
   /* Scales the source picture (4 bytes a pixel) into the destination. */
-  int32_t (*ScalePicture)(LiveEngine* engine, int32_t format_flag, int32_t one, const void* source,
+  int32_t (DVR_CDECL *ScalePicture)(LiveEngine* engine, int32_t format_flag, int32_t one, const void* source,
                           int32_t source_width, int32_t source_height, void* destination, int32_t width,
                           int32_t height, int32_t zero1, int32_t zero2);
   /* credentials: "user:password"; *length: in the capacity, out the bytes received. 1 = a reply. */
-  int32_t (*HttpGet)(LiveEngine* engine, int32_t slot, const char* credentials, const char* url, char* reply,
+  int32_t (DVR_CDECL *HttpGet)(LiveEngine* engine, int32_t slot, const char* credentials, const char* url, char* reply,
                      int32_t* length);
 } LiveEngineOps;
 

@@ -292,7 +292,7 @@ DVR_EXPORT int PlaybackIsFileInDL(const char* path);
  * the low 16 bits of event its code. */
 DVR_EXPORT void PlaybackHandleError(unsigned char channel, unsigned int event);
 
-DVR_EXPORT extern int nRewindle;  /* 0 */
+DVR_EXPORT_DATA extern int nRewindle;  /* 0 */
 
 DVR_EXTERN_C_END
 

@@ -121,7 +121,7 @@ DVR_EXPORT int SendPtzCommand(unsigned char slot, int channel, unsigned char com
 DVR_EXPORT int SendDvrCommand(unsigned char slot, int command, int* select);
 
 DVR_EXPORT int fnStreamdesk(void);  /* 42 */
-DVR_EXPORT extern int nStreamdesk;  /* 0 */
+DVR_EXPORT_DATA extern int nStreamdesk;  /* 0 */
 
 DVR_EXTERN_C_END
 

@@ -14,6 +14,7 @@
 #include "live/live_state.h"
 #include "live/motion_copy.h"
 #include "live/overlay_text.h"
+#include "platform/host_window.h"
 
 namespace dvr::live {
 
@@ -120,8 +121,7 @@ void TakePicture(unsigned slot, const LiveFrame* frame) {
   PostPictureStatus(state, *connection, slot);
   if (!connection->motion_copy_on || connection->motion_buffer == nullptr) return;
   MakeMotionCopy(state.engine, block.device_type, block.picture_option, *frame, connection->motion_buffer);
-  HostEvent* event = connection->motion_event;
-  if (event != nullptr && event->set != nullptr) event->set(event);
+  platform::SetHostEvent(connection->motion_event);
 }
 
 }  // namespace dvr::live

@@ -3,24 +3,16 @@
 
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <thread>
+
+#include "platform/system_counter.h"
 
 namespace platform {
 namespace {
 
-constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
-static_assert(kCounterFrequency == kNanosecondsPerSecond, "the counter counts nanoseconds");
-
 class SystemClock final : public Clock {
  public:
-  bool ReadCounter(int64_t* ticks) override {
-    if (ticks == nullptr) return false;
-    timespec now{};
-    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return false;
-    *ticks = static_cast<int64_t>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
-    return true;
-  }
+  bool ReadCounter(int64_t* ticks) override { return ticks != nullptr && ReadSystemCounter(ticks); }
 
   void SleepMilliseconds(int64_t milliseconds) override {
     if (milliseconds <= 0) return;

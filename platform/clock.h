@@ -13,8 +13,8 @@ inline constexpr int64_t kCounterFrequency = 1'000'000'000;
 class Clock {
  public:
   virtual ~Clock() = default;
-  // Reads the counter (CLOCK_MONOTONIC in nanoseconds on the system clock);
-  // false when it cannot be read.
+  // Reads the counter (in nanoseconds on the system clock: CLOCK_MONOTONIC,
+  // or QueryPerformanceCounter on Windows); false when it cannot be read.
   virtual bool ReadCounter(int64_t* ticks) = 0;
   virtual void SleepMilliseconds(int64_t milliseconds) = 0;
 };

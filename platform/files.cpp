@@ -128,25 +128,31 @@ bool FileCreationTime(const char* path, std::time_t* seconds) {
   return true;
 }
 
+namespace {
+
+int DescriptorOf(intptr_t handle) { return static_cast<int>(handle); }
+
+}  // namespace
+
 ReadWriteFile::~ReadWriteFile() { Close(); }
 
 bool ReadWriteFile::Open(const char* path) {
   Close();
   if (path == nullptr) return false;
-  descriptor_ = open(path, O_RDWR | O_CLOEXEC);
+  handle_ = open(path, O_RDWR | O_CLOEXEC);
   return IsOpen();
 }
 
 bool ReadWriteFile::OpenForReading(const char* path) {
   Close();
   if (path == nullptr) return false;
-  descriptor_ = open(path, O_RDONLY | O_CLOEXEC);
+  handle_ = open(path, O_RDONLY | O_CLOEXEC);
   return IsOpen();
 }
 
 bool ReadWriteFile::Size(uint64_t* size) const {
   struct stat status {};
-  if (size == nullptr || fstat(descriptor_, &status) != 0) return false;
+  if (size == nullptr || fstat(DescriptorOf(handle_), &status) != 0) return false;
   *size = static_cast<uint64_t>(status.st_size);
   return true;
 }
@@ -157,7 +163,7 @@ int64_t ReadWriteFile::ReadAt(uint64_t offset, void* buffer, std::size_t length)
   std::size_t total = 0;
   while (total < length) {
     const std::size_t wanted = std::min<std::size_t>(length - total, SSIZE_MAX);
-    const ssize_t count = pread(descriptor_, bytes + total, wanted, static_cast<off_t>(offset + total));
+    const ssize_t count = pread(DescriptorOf(handle_), bytes + total, wanted, static_cast<off_t>(offset + total));
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return -1;
     if (count == 0) break;
@@ -168,13 +174,13 @@ int64_t ReadWriteFile::ReadAt(uint64_t offset, void* buffer, std::size_t length)
 
 bool ReadWriteFile::Truncate(uint64_t size) {
   if (size > static_cast<uint64_t>(LLONG_MAX)) return false;
-  return ftruncate(descriptor_, static_cast<off_t>(size)) == 0;
+  return ftruncate(DescriptorOf(handle_), static_cast<off_t>(size)) == 0;
 }
 
 void ReadWriteFile::Close() {
-  if (descriptor_ < 0) return;
-  close(descriptor_);
-  descriptor_ = -1;
+  if (!IsOpen()) return;
+  close(DescriptorOf(handle_));
+  handle_ = kNoHandle;
 }
 
 }  // namespace platform

@@ -3,10 +3,12 @@
 
 namespace platform {
 
-// A loaded module as dlopen returns it; nullptr is none.
+// A loaded module as the system's loader returns it (dlopen's handle, an
+// HMODULE on Windows); nullptr is none.
 using ModuleHandle = void*;
 
-// Loads the library at path (RTLD_NOW | RTLD_LOCAL); nullptr when it cannot.
+// Loads the library at path (with RTLD_NOW | RTLD_LOCAL on POSIX); nullptr
+// when it cannot.
 ModuleHandle LoadModule(const char* path);
 
 // Loads file_name from the directory that holds the library containing

@@ -2,33 +2,28 @@
 // read at the first text after start-up or after a sink change.
 #include "platform/trace.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <utility>
+
+#include "platform/trace_target.h"
 
 namespace platform {
 namespace {
 
 constexpr const char* kTraceSetting = "DVR_TRACE";
-constexpr std::string_view kStandardErrorName = "stderr";
-constexpr mode_t kTraceFileMode = 0600;
-constexpr int kNoDescriptor = -1;
 
 // What TraceEnabled answers without the lock.
 enum class Reach : int { kUnknown, kOff, kOn };
 
 struct TraceChannel {
   std::mutex mutex;
-  TraceSink sink;                 // when set, takes every text
-  bool configured = false;        // the setting has been read into descriptor
-  int descriptor = kNoDescriptor; // where texts go; kNoDescriptor is off
-  bool owns_descriptor = false;   // descriptor is a file the channel opened
+  TraceSink sink;                       // when set, takes every text
+  bool configured = false;              // the setting has been read into target
+  std::unique_ptr<TraceTarget> target;  // where texts go; none is off
   std::atomic<Reach> reach{Reach::kUnknown};  // kUnknown until the setting is read or a sink installed
 };
 
@@ -41,29 +36,15 @@ TraceChannel& Channel() {
 // Caller holds channel.mutex.
 void ReadSetting(TraceChannel& channel) {
   channel.configured = true;
-  const char* setting = std::getenv(kTraceSetting);
-  if (setting != nullptr && setting == kStandardErrorName) {
-    channel.descriptor = STDERR_FILENO;
-  } else if (setting != nullptr && setting[0] != '\0') {
-    channel.descriptor = open(setting, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kTraceFileMode);
-    channel.owns_descriptor = channel.descriptor != kNoDescriptor;
-  }
-  channel.reach.store(channel.descriptor == kNoDescriptor ? Reach::kOff : Reach::kOn, std::memory_order_release);
+  channel.target = OpenTraceTarget(std::getenv(kTraceSetting));
+  channel.reach.store(channel.target == nullptr ? Reach::kOff : Reach::kOn, std::memory_order_release);
 }
 
 // Caller holds channel.mutex.
 void ForgetSetting(TraceChannel& channel) {
-  if (channel.owns_descriptor) close(channel.descriptor);
-  channel.descriptor = kNoDescriptor;
-  channel.owns_descriptor = false;
+  channel.target.reset();
   channel.configured = false;
   channel.reach.store(channel.sink ? Reach::kOn : Reach::kUnknown, std::memory_order_release);
-}
-
-// One write, so that texts from several threads never interleave.
-void WriteWhole(int descriptor, std::string_view text) {
-  while (write(descriptor, text.data(), text.size()) < 0 && errno == EINTR) {
-  }
 }
 
 }  // namespace
@@ -77,8 +58,8 @@ void TraceWrite(std::string_view text) {
     return;
   }
   if (!channel.configured) ReadSetting(channel);
-  if (channel.descriptor == kNoDescriptor || cut.empty()) return;
-  WriteWhole(channel.descriptor, cut);
+  if (channel.target == nullptr || cut.empty()) return;
+  channel.target->Write(cut);
 }
 
 bool TraceEnabled() {

@@ -1,6 +1,7 @@
 // The trace channel, standing in for the debugger output. Off by default; the
 // setting DVR_TRACE turns it on: "stderr", or the path of a file to append
-// to. Each text is written whole with one write. Tests install a sink that
+// to; on Windows also "debugger", the debugger output, which is on by default
+// while a debugger is attached. Each text is written whole with one write. Tests install a sink that
 // captures every text instead.
 #pragma once
 

@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* kAudioDeviceSetting = "DVR_AUDIO_DEVICE";
 constexpr std::string_view kNullDeviceName = "null";
-constexpr const char* kDefaultAlsaDevice = "default";
 constexpr unsigned kBitsPerByte = 8;
 
 std::atomic<WaveOutBackendFactory*> installed_factory{nullptr};
@@ -39,9 +38,9 @@ std::unique_ptr<WaveOutBackend> ChooseBackend() {
   WaveOutBackendFactory* const factory = installed_factory.load(std::memory_order_acquire);
   if (factory != nullptr) return factory->Create();
   const char* setting = std::getenv(kAudioDeviceSetting);
-  if (setting == nullptr || setting[0] == '\0') return MakeAlsaWaveOut(kDefaultAlsaDevice);
+  if (setting == nullptr || setting[0] == '\0') return MakeSystemWaveOut(nullptr);
   if (setting == kNullDeviceName) return MakeNullWaveOut();
-  return MakeAlsaWaveOut(setting);
+  return MakeSystemWaveOut(setting);
 }
 
 int32_t OpenDevice(WaveOutHandle* device, const WaveFormat& format, WaveOutCallback callback, uintptr_t instance) {

@@ -1,7 +1,8 @@
 // The wave-out layer: the operations of the system's wave-out interface on
-// top of a backend chosen by the setting DVR_AUDIO_DEVICE: an ALSA PCM device
-// by name (unset means "default"), "null" (paced by the layer, for machines
-// without sound), or a scripted backend that tests install.
+// top of a backend chosen by the setting DVR_AUDIO_DEVICE: the system's
+// output device by name (an ALSA PCM, unset means "default"; on Windows a
+// winmm device, unset means the wave mapper), "null" (paced by the layer,
+// for machines without sound), or a scripted backend that tests install.
 //
 // Result codes keep the wave-out numbers. Done notifications (kWaveOutDone)
 // are delivered on the layer's own thread, never on the caller's.

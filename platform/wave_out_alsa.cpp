@@ -12,6 +12,7 @@
 namespace platform {
 namespace {
 
+constexpr const char* kDefaultDevice = "default";
 // How much sound ALSA buffers ahead of the device.
 constexpr unsigned kLatencyMicroseconds = 100'000;
 // The longest wait for room in the buffer before the interrupt flag is
@@ -96,8 +97,8 @@ class AlsaWaveOut final : public WaveOutBackend {
 
 }  // namespace
 
-std::unique_ptr<WaveOutBackend> MakeAlsaWaveOut(const char* device_name) {
-  return std::make_unique<AlsaWaveOut>(device_name);
+std::unique_ptr<WaveOutBackend> MakeSystemWaveOut(const char* device_name) {
+  return std::make_unique<AlsaWaveOut>(device_name != nullptr ? device_name : kDefaultDevice);
 }
 
 }  // namespace platform

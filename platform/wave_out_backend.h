@@ -43,8 +43,10 @@ class WaveOutBackendFactory {
 // the choice by DVR_AUDIO_DEVICE.
 void InstallWaveOutBackendFactory(WaveOutBackendFactory* factory);
 
-// The ALSA PCM device of that name.
-std::unique_ptr<WaveOutBackend> MakeAlsaWaveOut(const char* device_name);
+// The system's output device of that name (an ALSA PCM, or a winmm waveOut
+// device on Windows); nullptr names the default one ("default", or the wave
+// mapper).
+std::unique_ptr<WaveOutBackend> MakeSystemWaveOut(const char* device_name);
 // No device: each block takes its play time at the format's rate.
 std::unique_ptr<WaveOutBackend> MakeNullWaveOut();
 

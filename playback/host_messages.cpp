@@ -1,11 +1,11 @@
 #include "playback/host_messages.h"
 
+#include "platform/host_window.h"
+
 namespace dvr::playback {
 
 void PostToHost(const PlaybackContext& context, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-  HostWindow* window = context.host_window.load(std::memory_order_acquire);
-  if (window == nullptr || window->post == nullptr) return;
-  window->post(window, message, wparam, lparam);
+  platform::PostToHostWindow(context.host_window.load(std::memory_order_acquire), message, wparam, lparam);
 }
 
 bool HasHostWindow(const PlaybackContext& context) {

@@ -26,6 +26,7 @@ struct Expectation {
 
 #define SECTION(name, member) #name, offsetof(DeviceConfig, member)
 #define NUMBER(type, field, value) offsetof(type, field), sizeof(type::field), value, nullptr
+#undef TEXT  // the Windows headers define one
 #define TEXT(type, field, value) offsetof(type, field), 0, 0, value
 
 const Expectation kCases[] = {

@@ -73,6 +73,25 @@ TEST_F(FilesTest, CopyReplacesTheTargetAndLeavesNoTemporaryFile) {
   EXPECT_EQ(status.st_mode & 0777, 0640u);
 }
 
+// A reader that holds the target open keeps reading what it opened, and the
+// copy still replaces the file (on Windows: every handle shares deletion).
+TEST_F(FilesTest, CopyReplacesATargetThatAnotherHandleHoldsOpen) {
+  const std::string from = folder_.File("source.mdb");
+  const std::string to = folder_.File("target.mdb");
+  WriteFile(from, "new contents");
+  WriteFile(to, "old contents");
+  ReadWriteFile held;
+  ASSERT_TRUE(held.OpenForReading(to.c_str()));
+
+  ASSERT_TRUE(CopyFile(from.c_str(), to.c_str()));
+  EXPECT_EQ(ReadFile(to), "new contents");
+  char buffer[16] = {};
+  ASSERT_EQ(held.ReadAt(0, buffer, sizeof buffer), 12);
+  EXPECT_EQ(std::string(buffer, 12), "old contents");
+  held.Close();
+  EXPECT_EQ(Entries(), (std::set<std::string>{"source.mdb", "target.mdb"}));
+}
+
 TEST_F(FilesTest, CopyOfAnEmptyFileMakesAnEmptyTarget) {
   const std::string from = folder_.File("empty");
   const std::string to = folder_.File("copy");

@@ -1,6 +1,10 @@
 // A library for the module tests: the one whose folder LoadModuleBeside
 // looks in.
+#ifdef _WIN32
+#define DVR_TEST_EXPORT __declspec(dllexport)
+#else
 #define DVR_TEST_EXPORT __attribute__((visibility("default")))
+#endif
 
 extern "C" {
 DVR_TEST_EXPORT extern const int dvr_test_anchor_value;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/host_window.h"
 #include "tests/support/gate.h"
 #include "tests/support/test_capturist_client.h"
 #include "tests/support/test_database_client.h"
@@ -193,9 +194,9 @@ TEST(TestHostWindowTest, RecordsPostsFromAnyThread) {
   TestHostWindow window;
   TestHostEvent event;
   std::thread poster([&] {
-    window.handle()->post(window.handle(), 2024, 3, 77);
-    window.handle()->post(window.handle(), 2027, 1, 0);
-    event.handle()->set(event.handle());
+    platform::PostToHostWindow(window.handle(), 2024, 3, 77);
+    platform::PostToHostWindow(window.handle(), 2027, 1, 0);
+    platform::SetHostEvent(event.handle());
   });
   EXPECT_TRUE(window.WaitFor(2027, 1));
   EXPECT_TRUE(event.WaitForSets(1));

@@ -2,15 +2,12 @@
 
 namespace dvr::test {
 
-TestHostWindow::TestHostWindow() : handle_{{&TestHostWindow::Post}, this} {}
-
-void TestHostWindow::Post(HostWindow* self, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-  TestHostWindow* window = reinterpret_cast<Handle*>(self)->owner;
+void TestHostWindow::Record(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   {
-    std::lock_guard lock(window->mutex_);
-    window->messages_.push_back({message, wparam, lparam});
+    std::lock_guard lock(mutex_);
+    messages_.push_back({message, wparam, lparam});
   }
-  window->posted_.notify_all();
+  posted_.notify_all();
 }
 
 int TestHostWindow::CountLocked(uint32_t message, uintptr_t wparam) const {
@@ -22,16 +19,19 @@ int TestHostWindow::CountLocked(uint32_t message, uintptr_t wparam) const {
 }
 
 int TestHostWindow::Count(uint32_t message, uintptr_t wparam) const {
+  Flush();
   std::lock_guard lock(mutex_);
   return CountLocked(message, wparam);
 }
 
 std::vector<PostedMessage> TestHostWindow::Messages() const {
+  Flush();
   std::lock_guard lock(mutex_);
   return messages_;
 }
 
 std::vector<PostedMessage> TestHostWindow::Messages(uint32_t message, uintptr_t wparam) const {
+  Flush();
   std::lock_guard lock(mutex_);
   std::vector<PostedMessage> matching;
   for (const PostedMessage& posted : messages_) {
@@ -47,34 +47,9 @@ bool TestHostWindow::WaitFor(uint32_t message, uintptr_t wparam, std::chrono::mi
 }
 
 void TestHostWindow::Clear() {
+  Flush();
   std::lock_guard lock(mutex_);
   messages_.clear();
-}
-
-TestHostEvent::TestHostEvent() : handle_{{&TestHostEvent::Set}, this} {}
-
-void TestHostEvent::Set(HostEvent* self) {
-  TestHostEvent* event = reinterpret_cast<Handle*>(self)->owner;
-  {
-    std::lock_guard lock(event->mutex_);
-    ++event->sets_;
-  }
-  event->set_.notify_all();
-}
-
-int TestHostEvent::SetCount() const {
-  std::lock_guard lock(mutex_);
-  return sets_;
-}
-
-bool TestHostEvent::WaitForSets(int count, std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(mutex_);
-  return set_.wait_for(lock, timeout, [&] { return sets_ >= count; });
-}
-
-void TestHostEvent::Clear() {
-  std::lock_guard lock(mutex_);
-  sets_ = 0;
 }
 
 }  // namespace dvr::test
