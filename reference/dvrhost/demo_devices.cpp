@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "reference/dvrhost/demo_run.h"
-#include "reference/dvrhost/exit_codes.h"
+#include "reference/host/exit_codes.h"
 
 namespace dvr::host {
 

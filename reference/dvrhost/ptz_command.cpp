@@ -6,7 +6,7 @@
 #include "config_commands.h"
 #include "reference/dvrhost/commands.h"
 #include "reference/dvrhost/config_json.h"
-#include "reference/dvrhost/config_types.h"
+#include "reference/host/config_types.h"
 #include "reference/dvrhost/single_device.h"
 
 namespace dvr::host {

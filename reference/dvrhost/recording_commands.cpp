@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "reference/dvrhost/commands.h"
-#include "reference/dvrhost/playback_session.h"
+#include "reference/host/playback_session.h"
 #include "reference/dvrhost/single_device.h"
-#include "reference/dvrhost/snapshot_png.h"
-#include "reference/dvrhost/time_text.h"
+#include "reference/host/snapshot_png.h"
+#include "reference/host/time_text.h"
 
 namespace dvr::host {
 

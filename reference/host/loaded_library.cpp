@@ -1,8 +1,8 @@
-#include "reference/dvrhost/loaded_library.h"
+#include "reference/host/loaded_library.h"
 
 #include <dlfcn.h>
 
-#include "reference/dvrhost/exit_codes.h"
+#include "reference/host/exit_codes.h"
 
 namespace dvr::host {
 

@@ -1,4 +1,4 @@
-#include "reference/dvrhost/database_tables.h"
+#include "reference/host/database_tables.h"
 
 namespace dvr::host {
 

@@ -10,7 +10,7 @@
 
 #include "keepbook.h"
 #include "reference/capturist/capturist_control.h"
-#include "reference/dvrhost/loaded_library.h"
+#include "reference/host/loaded_library.h"
 #include "reference/live_engine/reference_live_engine.h"
 #include "reference/playback_engine/reference_playback_engine.h"
 #include "rewindle.h"

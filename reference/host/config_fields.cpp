@@ -1,4 +1,4 @@
-#include "reference/dvrhost/config_fields.h"
+#include "reference/host/config_fields.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "config_commands.h"
-#include "reference/dvrhost/exit_codes.h"
+#include "reference/host/exit_codes.h"
 
 namespace dvr::host {
 

@@ -1,4 +1,4 @@
-#include "reference/dvrhost/connection_monitor.h"
+#include "reference/host/connection_monitor.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
-#include "reference/dvrhost/host_libraries.h"
+#include "reference/host/host_libraries.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
-#include "reference/dvrhost/exit_codes.h"
+#include "reference/host/exit_codes.h"
 
 namespace dvr::host {
 

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "reference/dvrhost/live_session.h"
-#include "reference/dvrhost/login_options.h"
-#include "reference/dvrhost/message_loop.h"
-#include "reference/dvrhost/playback_session.h"
+#include "reference/host/live_session.h"
+#include "reference/host/login_options.h"
+#include "reference/host/message_loop.h"
+#include "reference/host/playback_session.h"
 
 namespace dvr::host {
 

@@ -1,4 +1,4 @@
-#include "reference/dvrhost/database_session.h"
+#include "reference/host/database_session.h"
 
 #include <unistd.h>
 
@@ -7,8 +7,8 @@
 #include <system_error>
 #include <vector>
 
-#include "reference/dvrhost/exit_codes.h"
-#include "reference/dvrhost/time_text.h"
+#include "reference/host/exit_codes.h"
+#include "reference/host/time_text.h"
 
 namespace dvr::host {
 

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "reference/dvrhost/database_tables.h"
-#include "reference/dvrhost/host_libraries.h"
+#include "reference/host/database_tables.h"
+#include "reference/host/host_libraries.h"
 
 namespace dvr::host {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dvr_records.h"
-#include "reference/dvrhost/exit_codes.h"
+#include "reference/host/exit_codes.h"
 
 namespace dvr::host {
 

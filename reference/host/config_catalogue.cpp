@@ -1,8 +1,8 @@
-#include "reference/dvrhost/config_catalogue.h"
+#include "reference/host/config_catalogue.h"
 
 #include <algorithm>
 
-#include "reference/dvrhost/config_layouts.h"
+#include "reference/host/config_layouts.h"
 
 namespace dvr::host {
 

@@ -1,4 +1,4 @@
-#include "reference/dvrhost/config_layouts.h"
+#include "reference/host/config_layouts.h"
 
 #include <cstddef>
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "reference/dvrhost/host_libraries.h"
-#include "reference/dvrhost/message_loop.h"
-#include "reference/dvrhost/picture.h"
+#include "reference/host/host_libraries.h"
+#include "reference/host/message_loop.h"
+#include "reference/host/picture.h"
 
 namespace dvr::host {
 

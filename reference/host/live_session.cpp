@@ -1,8 +1,8 @@
-#include "reference/dvrhost/live_session.h"
+#include "reference/host/live_session.h"
 
 #include <cstdlib>
 
-#include "reference/dvrhost/exit_codes.h"
+#include "reference/host/exit_codes.h"
 
 namespace dvr::host {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "reference/dvrhost/config_fields.h"
+#include "reference/host/config_fields.h"
 
 namespace dvr::host {
 

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dvr_types.h"
-#include "reference/dvrhost/picture.h"
+#include "reference/host/picture.h"
 
 namespace dvr::host {
 

@@ -1,4 +1,4 @@
-#include "reference/dvrhost/download_session.h"
+#include "reference/host/download_session.h"
 
 #include <unistd.h>
 
@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "config_commands.h"
-#include "reference/dvrhost/config_types.h"
-#include "reference/dvrhost/exit_codes.h"
+#include "reference/host/config_types.h"
+#include "reference/host/exit_codes.h"
 #include "reference/playback_engine/download_source.h"
 
 namespace dvr::host {

@@ -3,7 +3,7 @@
 // have one). JSON names are the members' names in include/.
 #pragma once
 
-#include "reference/dvrhost/config_fields.h"
+#include "reference/host/config_fields.h"
 
 namespace dvr::host {
 

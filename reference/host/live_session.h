@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "reference/dvrhost/connection_monitor.h"
-#include "reference/dvrhost/host_libraries.h"
-#include "reference/dvrhost/login_options.h"
-#include "reference/dvrhost/message_loop.h"
+#include "reference/host/connection_monitor.h"
+#include "reference/host/host_libraries.h"
+#include "reference/host/login_options.h"
+#include "reference/host/message_loop.h"
 
 namespace dvr::host {
 

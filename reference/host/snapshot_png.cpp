@@ -1,4 +1,4 @@
-#include "reference/dvrhost/snapshot_png.h"
+#include "reference/host/snapshot_png.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "dvr_records.h"
-#include "reference/dvrhost/exit_codes.h"
+#include "reference/host/exit_codes.h"
 
 namespace dvr::host {
 

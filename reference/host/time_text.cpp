@@ -1,4 +1,4 @@
-#include "reference/dvrhost/time_text.h"
+#include "reference/host/time_text.h"
 
 #include <cstdio>
 #include <ctime>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "reference/dvrhost/picture.h"
+#include "reference/host/picture.h"
 
 namespace dvr::host {
 

@@ -1,8 +1,8 @@
-#include "reference/dvrhost/playback_session.h"
+#include "reference/host/playback_session.h"
 
 #include <cstring>
 
-#include "reference/dvrhost/exit_codes.h"
+#include "reference/host/exit_codes.h"
 
 namespace dvr::host {
 

@@ -1,4 +1,4 @@
-#include "reference/dvrhost/message_loop.h"
+#include "reference/host/message_loop.h"
 
 namespace dvr::host {
 

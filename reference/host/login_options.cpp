@@ -1,9 +1,9 @@
-#include "reference/dvrhost/login_options.h"
+#include "reference/host/login_options.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "reference/dvrhost/exit_codes.h"
+#include "reference/host/exit_codes.h"
 
 namespace dvr::host {
 

@@ -1,4 +1,4 @@
-#include "reference/dvrhost/picture.h"
+#include "reference/host/picture.h"
 
 #include <cstring>
 
