@@ -20,6 +20,7 @@ constexpr int kLoginRefused = -2;
 
 LiveSession::LiveSession(MessageLoop& loop, const LiveSessionOptions& options)
     : loop_(loop),
+      window_(options.window != nullptr ? options.window : loop.window()),
       streamdesk_(LoadStreamdesk(options.library_folder)),
       capturist_(LoadCapturist(options.library_folder)),
       engine_library_(LoadLiveEngine(options.library_folder)) {
@@ -71,7 +72,7 @@ ConnectionMonitor& LiveSession::Connect(const DeviceLogin& login) {
   const std::string device = login.address + ":" + std::to_string(login.port);
   const int slot = loop_.Invoke([&] {
     const int sound_on = 1;
-    return streamdesk_.api.Login(0, loop_.window(), &params, &sound_on, kFullVolume);
+    return streamdesk_.api.Login(0, window_, &params, &sound_on, kFullVolume);
   });
   if (slot == kDeviceUnreachable) throw HostError(ExitCode::kDeviceUnreachable, "no device answers at " + device);
   if (slot == kLoginRefused) {
@@ -90,6 +91,16 @@ ConnectionMonitor& LiveSession::Connect(const DeviceLogin& login) {
     return 0;
   });
   return watched;
+}
+
+bool LiveSession::Disconnect(int slot) {
+  return loop_.Invoke([&] {
+    const auto found = connections_.find(slot);
+    if (found == connections_.end()) return false;
+    const bool logged_out = streamdesk_.api.Logout(static_cast<unsigned char>(slot)) == 1;
+    connections_.erase(found);  // its callbacks are done with it once Logout returns
+    return logged_out;
+  });
 }
 
 bool LiveSession::StartRecording(int slot) { return capturist_.api.CapturistStartRecording(slot, kRecordEvent) == 1; }

@@ -20,6 +20,7 @@ struct LiveSessionOptions {
   std::string library_folder;
   void* keepbook_module = nullptr;  // 0: no login log
   std::string recording_folder;     // empty: no recording
+  HostWindow* window = nullptr;     // the window logins post to; 0: the loop's
 };
 
 class LiveSession {
@@ -34,6 +35,9 @@ class LiveSession {
   // Logs in and lets pictures flow. Throws HostError: device unreachable,
   // wrong password, or failure (all slots taken, another refusal).
   ConnectionMonitor& Connect(const DeviceLogin& login);
+  // Logs the connection out and forgets its monitor; once it returns the
+  // connection's callbacks are no longer called. False for an unknown slot.
+  bool Disconnect(int slot);
 
   const StreamdeskApi& api() const { return streamdesk_.api; }
   const CapturistApi& capturist() const { return capturist_.api; }
@@ -48,6 +52,7 @@ class LiveSession {
   ConnectionMonitor* Find(uintptr_t slot);
 
   MessageLoop& loop_;
+  HostWindow* window_;
   BoundLibrary<StreamdeskApi> streamdesk_;
   BoundLibrary<CapturistApi> capturist_;
   BoundLibrary<LiveEngineApi> engine_library_;

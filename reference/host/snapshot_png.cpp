@@ -41,8 +41,8 @@ void DrawText(cairo_t* context, const std::string& text, double x, double y, boo
   cairo_show_text(context, text.c_str());
 }
 
-// A text as one line: the titles of a split screen come separated by control
-// characters.
+}  // namespace
+
 std::string OneLine(const std::string& text) {
   std::string line;
   for (const char c : text) {
@@ -55,6 +55,8 @@ std::string OneLine(const std::string& text) {
   while (!line.empty() && (line.back() == ' ' || line.back() == '|')) line.pop_back();
   return line;
 }
+
+namespace {
 
 // The viewer's overlay band at the bottom: the date and time line on the
 // left, the connection's first text above it, and the title line on the

@@ -8,6 +8,10 @@
 
 namespace dvr::host {
 
+// A text as one line: the titles of a split screen come separated by control
+// characters.
+std::string OneLine(const std::string& text);
+
 // Throws HostError (failure) when the file cannot be written.
 void WriteSnapshot(const Picture& picture, const std::string& path);
 
