@@ -33,6 +33,23 @@ std::string UserDatabase() {
   return dvr::host::CopyDatabase(shipped, folder.toStdString());
 }
 
+// address[:port] added to the address book unless it holds it already.
+void AddDevice(dvr::viewer::ViewerWindow& window, const std::string& device) {
+  dvr::host::DeviceLogin login;
+  login.address = device;
+  if (const std::size_t colon = device.rfind(':'); colon != std::string::npos) {
+    login.address = device.substr(0, colon);
+    bool valid = false;
+    const int port = QString::fromStdString(device.substr(colon + 1)).toInt(&valid);
+    if (!valid || port < 1 || port > 65535) throw HostError(ExitCode::kBadArguments, "not a port: " + device);
+    login.port = static_cast<uint16_t>(port);
+  }
+  if (login.address.empty()) throw HostError(ExitCode::kBadArguments, "no address in " + device);
+  if (window.DeviceId(login.address, login.port) != 0) return;
+  window.book().Add(login);
+  window.ReloadDevices();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +68,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption screenshot("screenshot", "Write the window as a PNG picture and exit.", "FILE");
   const QCommandLineOption after("after", "Seconds before --screenshot is taken (default 5).", "SECONDS", "5");
   parser.addOptions({library_folder, database, snapshots, simulate, connect_all, screenshot, after});
+  parser.addPositionalArgument("devices", "ADDRESS[:PORT] of devices to add to the address book when it lacks them.",
+                               "[ADDRESS[:PORT]...]");
   parser.process(application);
 
   int status = 0;
@@ -68,6 +87,7 @@ int main(int argc, char** argv) {
       simulator = dvr::viewer::StartSimulatedDevices(window.book());
       window.ReloadDevices();
     }
+    for (const QString& device : parser.positionalArguments()) AddDevice(window, device.toStdString());
     if (parser.isSet(connect_all)) window.ConnectAll();
     window.show();
     if (parser.isSet(screenshot)) {

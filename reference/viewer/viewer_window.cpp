@@ -336,6 +336,7 @@ void ViewerWindow::RefreshStatus() {
     if (id == selected) device_list_->setCurrentItem(item);
     if (const int index = TileOf(id); index >= 0) grid_->tile(index)->SetStatus(status);
   }
+  emit statusShown();
 }
 
 void ViewerWindow::RefreshTile(int index) {

@@ -55,12 +55,18 @@ class ViewerWindow : public QMainWindow {
   int DeviceId(const std::string& address, uint16_t port) const;
   DeviceState State(int id) const;
   int Relogins(int id) const;
+  // The tile that shows device id, -1 when none does.
+  int TileOf(int id) const;
   // Shows device id (0: none) on tile index.
   void AssignTile(int index, int id);
   // The tile's picture as a PNG in the snapshot folder, with its overlay
   // texts; the file's path, empty when the tile shows no picture.
   QString Snapshot(int index);
   void SetSound(int index, bool on);
+
+ signals:
+  // The device list and the tiles' status strips have been brought up to date.
+  void statusShown();
 
  private:
   struct Device {
@@ -77,7 +83,6 @@ class ViewerWindow : public QMainWindow {
   Device* Find(int id);
   const Device* Find(int id) const;
   Device* FindSlot(uintptr_t slot);
-  int TileOf(int id) const;
   void OnConnected(int id, host::ConnectionMonitor* monitor);
   void OnConnectFailed(int id, const QString& error);
   void OnPosted(quint32 message, quintptr wparam, qintptr lparam);

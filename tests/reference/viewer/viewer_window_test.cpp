@@ -1,0 +1,352 @@
+// The viewer's window driven as a person drives it, offscreen, against a
+// simulated recorder and PTZ camera started in this process: pictures in the
+// tiles, the break and relogin of a network cut, a login that waits while
+// the window keeps serving events, the address book, the grid and what the
+// window remembers. The windows' pictures are saved beside the test.
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "reference/devsim/simulator.h"
+#include "reference/host/database_session.h"
+#include "reference/host/snapshot_png.h"
+#include "reference/viewer/viewer_window.h"
+
+namespace dvr::viewer {
+
+namespace {
+
+constexpr int kPictureWidth = 352;
+constexpr int kPictureHeight = 288;
+constexpr int kPictureWaitMs = 15000;
+// The library's first relogin attempt comes the moment it sees the break.
+constexpr int kReloginWaitMs = 30000;
+
+// A port on loopback that accepts connections into its backlog and never
+// answers, as a device that hangs does; closed, it resets what it holds.
+class SilentListener {
+ public:
+  SilentListener() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(socket_, 4) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      qFatal("no loopback listener");
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentListener() { Close(); }
+  uint16_t port() const { return port_; }
+  void Close() {
+    if (socket_ >= 0) ::close(socket_);
+    socket_ = -1;
+  }
+
+ private:
+  int socket_;
+  uint16_t port_ = 0;
+};
+
+struct ColourCount {
+  QColor colour;
+  int pixels = 0;
+};
+
+// How many of the test pattern's six coloured bars cover at least a share
+// of the image (JPEG moves each colour a little).
+int ColourBarsIn(const QImage& image) {
+  std::vector<ColourCount> bars = {{QColor(191, 191, 0)}, {QColor(0, 191, 191)}, {QColor(0, 191, 0)},
+                                   {QColor(191, 0, 191)}, {QColor(191, 0, 0)},   {QColor(0, 0, 191)}};
+  const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < pixels.height(); y += 2) {
+    for (int x = 0; x < pixels.width(); x += 2) {
+      const QColor pixel = pixels.pixelColor(x, y);
+      for (ColourCount& bar : bars) {
+        if (std::abs(pixel.red() - bar.colour.red()) < 40 && std::abs(pixel.green() - bar.colour.green()) < 40 &&
+            std::abs(pixel.blue() - bar.colour.blue()) < 40) {
+          ++bar.pixels;
+        }
+      }
+    }
+  }
+  const int sampled = (pixels.width() / 2) * (pixels.height() / 2);
+  return static_cast<int>(std::count_if(bars.begin(), bars.end(),
+                                        [&](const ColourCount& bar) { return bar.pixels * 100 >= sampled; }));
+}
+
+// The share of pixels of the tile's empty background colour.
+double BackgroundShare(const QImage& image) {
+  const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+  int background = 0;
+  for (int y = 0; y < pixels.height(); ++y) {
+    for (int x = 0; x < pixels.width(); ++x) background += pixels.pixel(x, y) == qRgb(24, 24, 28) ? 1 : 0;
+  }
+  return static_cast<double>(background) / (pixels.width() * pixels.height());
+}
+
+// White text pixels in the picture's lower left corner, where the date and
+// time line is drawn.
+int TextPixelsLowerLeft(const QImage& image) {
+  const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+  int white = 0;
+  for (int y = pixels.height() * 3 / 4; y < pixels.height(); ++y) {
+    for (int x = 0; x < pixels.width() / 2; ++x) white += pixels.pixel(x, y) == qRgb(255, 255, 255) ? 1 : 0;
+  }
+  return white;
+}
+
+void Save(QWidget* widget, const QString& name) {
+  widget->grab().save(QDir(DVR_TEST_OUTPUT_DIR).filePath(name + ".png"), "PNG");
+}
+
+}  // namespace
+
+class ViewerWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void connectedDevicesShowTheirPicturesInTheirTiles();
+  void aSnapshotIsAPngOfTheTilesPicture();
+  void doubleClickEnlargesATileAndBack();
+  void aNetworkCutShowsTheBreakAndTheRelogin();
+  void anUnreachableDeviceLeavesTheWindowServingEvents();
+  void theAddressBookKeepsDevicesWithSealedPasswords();
+  void theWindowRemembersItsLayoutAndTiles();
+
+ private:
+  std::unique_ptr<ViewerWindow> MakeWindow();
+
+  QTemporaryDir folder_;
+  ViewerOptions options_;
+  std::unique_ptr<devsim::Simulator> simulator_;
+  devsim::SimulatedDevice* recorder_ = nullptr;
+  devsim::SimulatedDevice* camera_ = nullptr;
+  std::unique_ptr<ViewerWindow> window_;
+  int recorder_id_ = 0;
+  int camera_id_ = 0;
+};
+
+std::unique_ptr<ViewerWindow> ViewerWindowTest::MakeWindow() {
+  auto window = std::make_unique<ViewerWindow>(options_);
+  window->resize(1000, 700);
+  window->show();
+  return window;
+}
+
+void ViewerWindowTest::initTestCase() {
+  QVERIFY(folder_.isValid());
+  options_.library_folder = DVR_TEST_LIB_DIR;
+  options_.database = host::CopyDatabase(DVR_TEST_DATABASE, folder_.path().toStdString());
+  options_.snapshot_folder = folder_.filePath("snapshots").toStdString();
+  simulator_ = std::make_unique<devsim::Simulator>();
+  recorder_ = &simulator_->AddRecorder({.width = kPictureWidth, .height = kPictureHeight, .frame_rate = 10});
+  camera_ = &simulator_->AddCamera({.width = kPictureWidth, .height = kPictureHeight, .frame_rate = 10});
+  window_ = MakeWindow();
+  for (const devsim::SimulatedDevice* device : {recorder_, camera_}) {
+    host::DeviceLogin login;
+    login.address = device->address();
+    login.port = device->port();
+    window_->book().Add(login);
+  }
+  window_->ReloadDevices();
+  recorder_id_ = window_->DeviceId(recorder_->address(), recorder_->port());
+  camera_id_ = window_->DeviceId(camera_->address(), camera_->port());
+  QVERIFY(recorder_id_ != 0 && camera_id_ != 0);
+}
+
+void ViewerWindowTest::cleanupTestCase() {
+  window_.reset();
+  simulator_.reset();
+  host::ReleaseDrawingCaches();
+}
+
+void ViewerWindowTest::connectedDevicesShowTheirPicturesInTheirTiles() {
+  window_->Connect(recorder_id_);
+  window_->Connect(camera_id_);
+  for (const int id : {recorder_id_, camera_id_}) {
+    QTRY_COMPARE_WITH_TIMEOUT(window_->State(id), DeviceState::kLive, kPictureWaitMs);
+    const int index = window_->TileOf(id);
+    QVERIFY(index >= 0);
+    LiveTile* tile = window_->grid()->tile(index);
+    QTRY_VERIFY_WITH_TIMEOUT(tile->picture() != nullptr, kPictureWaitMs);
+    const QImage shown = tile->grab().toImage();
+    QVERIFY2(ColourBarsIn(shown) >= 5, qPrintable(QString("tile %1 shows %2 colour bars").arg(index).arg(ColourBarsIn(shown))));
+    QVERIFY(BackgroundShare(shown) < 0.5);
+    // The texts the library gave with the picture: the date and time line,
+    // drawn white on its box in the lower left corner.
+    const QStringList lines = tile->OverlayLines();
+    QVERIFY(!lines.value(1).isEmpty());
+    QVERIFY(TextPixelsLowerLeft(shown) > 20);
+    QVERIFY(tile->status().contains("pic/s"));
+  }
+  // The camera's title line is the library's channel title.
+  QVERIFY(window_->grid()->tile(window_->TileOf(camera_id_))->OverlayLines().value(2).contains("CH1"));
+  Save(window_.get(), "viewer_live");
+}
+
+void ViewerWindowTest::aSnapshotIsAPngOfTheTilesPicture() {
+  const int index = window_->TileOf(camera_id_);
+  QVERIFY(index >= 0);
+  const QString path = window_->Snapshot(index);
+  QVERIFY(!path.isEmpty());
+  const QImage snapshot(path);
+  QCOMPARE(snapshot.width(), kPictureWidth);
+  QVERIFY(ColourBarsIn(snapshot) >= 5);
+  QVERIFY(window_->Snapshot(window_->grid()->layout() - 1).isEmpty());  // an empty tile has no picture
+}
+
+void ViewerWindowTest::doubleClickEnlargesATileAndBack() {
+  LiveGrid* grid = window_->grid();
+  const int index = window_->TileOf(recorder_id_);
+  QTest::mouseDClick(grid->tile(index), Qt::LeftButton);
+  QCOMPARE(grid->enlarged(), index);
+  QTRY_VERIFY(grid->tile(index)->width() > grid->width() * 9 / 10);
+  QVERIFY(!grid->tile(window_->TileOf(camera_id_))->isVisible());
+  Save(window_.get(), "viewer_enlarged");
+  QTest::mouseDClick(grid->tile(index), Qt::LeftButton);
+  QCOMPARE(grid->enlarged(), -1);
+  QTRY_VERIFY(grid->tile(window_->TileOf(camera_id_))->isVisible());
+  QVERIFY(grid->tile(index)->width() < grid->width() * 6 / 10);
+}
+
+void ViewerWindowTest::aNetworkCutShowsTheBreakAndTheRelogin() {
+  LiveTile* tile = window_->grid()->tile(window_->TileOf(camera_id_));
+  QStringList shown;
+  const QMetaObject::Connection watch =
+      connect(window_.get(), &ViewerWindow::statusShown, this, [&] { shown << tile->status(); });
+  const int relogins = window_->Relogins(camera_id_);
+  QVERIFY(camera_->InterruptNetwork());
+  QTRY_VERIFY_WITH_TIMEOUT(window_->Relogins(camera_id_) == relogins + 1, kReloginWaitMs);
+  disconnect(watch);
+  QCOMPARE(window_->State(camera_id_), DeviceState::kLive);
+  const auto broken = std::find_if(shown.begin(), shown.end(), [](const QString& text) { return text.contains("break"); });
+  QVERIFY2(broken != shown.end(), qPrintable(shown.join('\n')));
+  const auto relogged = std::find_if(broken, shown.end(), [&](const QString& text) {
+    return text.contains("live") && text.contains(QString("relogins %1").arg(relogins + 1));
+  });
+  QVERIFY2(relogged != shown.end(), qPrintable(shown.join('\n')));
+  QTRY_VERIFY_WITH_TIMEOUT(tile->status().contains(QString("relogins %1").arg(relogins + 1)), kPictureWaitMs);
+  Save(window_.get(), "viewer_relogin");
+}
+
+void ViewerWindowTest::anUnreachableDeviceLeavesTheWindowServingEvents() {
+  SilentListener silent;
+  host::DeviceLogin login;
+  login.address = "127.0.0.1";
+  login.port = silent.port();
+  window_->book().Add(login);
+  window_->ReloadDevices();
+  const int id = window_->DeviceId(login.address, login.port);
+  QVERIFY(id != 0);
+  window_->Connect(id);
+  QCOMPARE(window_->State(id), DeviceState::kConnecting);
+  int ticks = 0;
+  QTimer timer;
+  connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+  timer.start(10);
+  QTRY_VERIFY_WITH_TIMEOUT(ticks >= 30, 5000);
+  // Still waiting for the device while the window served every tick.
+  QCOMPARE(window_->State(id), DeviceState::kConnecting);
+  Save(window_.get(), "viewer_waiting_login");
+  silent.Close();
+  QTRY_COMPARE_WITH_TIMEOUT(window_->State(id), DeviceState::kFailed, kPictureWaitMs);
+  QVERIFY(window_->book().Remove(id));
+  window_->ReloadDevices();
+}
+
+void ViewerWindowTest::theAddressBookKeepsDevicesWithSealedPasswords() {
+  AddressBook& book = window_->book();
+  host::DeviceLogin login;
+  login.address = "192.0.2.7";
+  login.port = 8080;
+  login.user = "operator";
+  login.password = "s3cret-pass";
+  book.Add(login);
+  const auto find = [&](const std::string& address) -> const BookEntry* {
+    static std::vector<BookEntry> entries;
+    entries = book.Entries();
+    for (const BookEntry& entry : entries) {
+      if (entry.login.address == address) return &entry;
+    }
+    return nullptr;
+  };
+  const BookEntry* added = find("192.0.2.7");
+  QVERIFY(added != nullptr);
+  QCOMPARE(added->login.port, uint16_t{8080});
+  QCOMPARE(added->login.user, std::string("operator"));
+  QCOMPARE(added->login.password, std::string("s3cret-pass"));
+  // What the database holds is not the password itself.
+  host::DatabaseSession database(options_.library_folder, options_.database);
+  bool clear_text_stored = false;
+  for (const nlohmann::json& row : database.ReadTable(*host::FindTable("addressbook"))) {
+    clear_text_stored = clear_text_stored || row.value("Password", std::string()) == "s3cret-pass";
+  }
+  QVERIFY(!clear_text_stored);
+  login.port = 8081;
+  login.password = "changed-pass";
+  book.Replace(added->id, login);
+  const BookEntry* edited = find("192.0.2.7");
+  QVERIFY(edited != nullptr);
+  QCOMPARE(edited->login.port, uint16_t{8081});
+  QCOMPARE(edited->login.password, std::string("changed-pass"));
+  QVERIFY(book.Remove(edited->id));
+  QVERIFY(find("192.0.2.7") == nullptr);
+  window_->ReloadDevices();
+  QCOMPARE(window_->deviceList()->count(), 2);
+}
+
+void ViewerWindowTest::theWindowRemembersItsLayoutAndTiles() {
+  QAction* nine = window_->findChild<QAction*>("layout9");
+  QVERIFY(nine != nullptr);
+  nine->trigger();
+  QCOMPARE(window_->grid()->layout(), 9);
+  window_->AssignTile(8, camera_id_);
+  QCOMPARE(window_->TileOf(camera_id_), 8);
+  QTRY_VERIFY_WITH_TIMEOUT(window_->grid()->tile(8)->picture() != nullptr, kPictureWaitMs);
+  Save(window_.get(), "viewer_nine");
+  window_.reset();
+  window_ = MakeWindow();
+  QCOMPARE(window_->grid()->layout(), 9);
+  const int camera = window_->DeviceId(camera_->address(), camera_->port());
+  QCOMPARE(window_->TileOf(camera), 8);
+  window_->Connect(camera);
+  QTRY_VERIFY_WITH_TIMEOUT(window_->grid()->tile(8)->picture() != nullptr, kPictureWaitMs);
+}
+
+}  // namespace dvr::viewer
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+  qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+  qputenv("DVR_AUDIO_DEVICE", "null");
+  qunsetenv("KEEPBOOK_DB_PASSWORD");
+  qunsetenv("DVR_TRACE");
+  QApplication application(argc, argv);
+  QCoreApplication::setOrganizationName("dvr");
+  QCoreApplication::setApplicationName("dvrviewer-test");
+  dvr::viewer::ViewerWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "viewer_window_test.moc"
