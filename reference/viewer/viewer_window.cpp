@@ -1,5 +1,8 @@
 #include "reference/viewer/viewer_window.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <QActionGroup>
 #include <QDateTime>
 #include <QDir>
@@ -14,9 +17,13 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "config_commands.h"
+#include "reference/host/config_catalogue.h"
+#include "reference/host/config_types.h"
 #include "reference/host/exit_codes.h"
 #include "reference/host/snapshot_png.h"
 #include "reference/viewer/device_dialog.h"
+#include "reference/viewer/ptz_commands.h"
 #include "streamdesk.h"
 
 namespace dvr::viewer {
@@ -48,13 +55,15 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
       book_(std::make_unique<AddressBook>(*database_)),
       host_window_(new ViewerHostWindow(this)),
       grid_(new LiveGrid),
-      device_list_(new QListWidget) {
+      device_list_(new QListWidget),
+      ptz_panel_(new PtzPanel) {
   host::LiveSessionOptions live_options;
   live_options.library_folder = options.library_folder;
   live_options.keepbook_module = database_->module();
   live_options.window = host_window_->window();
   live_ = std::make_unique<host::LiveSession>(loop_, live_options);
   workers_.setMaxThreadCount(kWorkers);
+  device_commands_.setMaxThreadCount(1);
   connect(host_window_, &ViewerHostWindow::posted, this, &ViewerWindow::OnPosted);
   setWindowTitle(tr("dvrviewer"));
 
@@ -82,8 +91,11 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
   connection_buttons->addWidget(disconnect_button);
   panel_layout->addLayout(connection_buttons);
 
+  auto* side = new QSplitter(Qt::Vertical);
+  side->addWidget(panel);
+  side->addWidget(ptz_panel_);
   auto* splitter = new QSplitter;
-  splitter->addWidget(panel);
+  splitter->addWidget(side);
   splitter->addWidget(grid_);
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({220, 800});
@@ -103,10 +115,12 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
   }
   for (int index = 0; index < kTileCount; ++index) {
     connect(grid_->tile(index), &LiveTile::menuRequested, this, &ViewerWindow::ShowTileMenu);
+    connect(grid_->tile(index), &LiveTile::selected, this, &ViewerWindow::SetCurrentTile);
   }
   connect(&status_timer_, &QTimer::timeout, this, &ViewerWindow::MeasureRates);
   status_timer_.start(kStatusIntervalMs);
 
+  ConnectPtzPanel();
   ReloadDevices();
   RestoreSettings();
   if (QAction* checked = toolbar->findChild<QAction*>(QString("layout%1").arg(grid_->layout()))) checked->setChecked(true);
@@ -116,6 +130,7 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
 ViewerWindow::~ViewerWindow() {
   status_timer_.stop();
   workers_.waitForDone();
+  device_commands_.waitForDone();
   for (int index = 0; index < kTileCount; ++index) grid_->tile(index)->SetFeed(nullptr);
   live_.reset();  // every connection logged out: no callback uses a feed any more
   devices_.clear();
@@ -400,6 +415,7 @@ void ViewerWindow::SetSound(int index, bool on) {
 }
 
 void ViewerWindow::ShowTileMenu(int index, const QPoint& position) {
+  SetCurrentTile(index);
   QMenu menu;
   QMenu* show = menu.addMenu(tr("Show"));
   for (const auto& [id, device] : devices_) {
@@ -454,6 +470,7 @@ void ViewerWindow::EditDevice() {
 void ViewerWindow::RemoveDevice() {
   const int id = SelectedDevice();
   if (id == 0) return;
+  if (const int index = TileOf(id); index >= 0) AssignTile(index, 0);
   if (!book_->Remove(id)) QMessageBox::warning(this, tr("Remove the device"), tr("the address book kept the device"));
   ReloadDevices();
 }
@@ -474,6 +491,106 @@ void ViewerWindow::RestoreSettings() {
     tile_keys_[static_cast<std::size_t>(index)] = keys[index];
     RefreshTile(index);
   }
+}
+
+void ViewerWindow::SetCurrentTile(int index) {
+  current_tile_ = index;
+  statusBar()->showMessage(tr("tile %1").arg(index + 1));
+}
+
+int ViewerWindow::CurrentSlot() const {
+  for (const auto& [id, device] : devices_) {
+    if (device.monitor != nullptr && TileOf(id) == current_tile_) return device.monitor->slot();
+  }
+  return 0;
+}
+
+void ViewerWindow::RunCommand(const QString& what, std::function<bool(int slot)> work) {
+  const int slot = CurrentSlot();
+  if (slot == 0) {
+    statusBar()->showMessage(tr("%1: the tile shows no connected device").arg(what));
+    emit commandDone(what, false);
+    return;
+  }
+  device_commands_.start([this, what, slot, work = std::move(work)] {
+    const bool ok = work(slot);
+    QMetaObject::invokeMethod(
+        this,
+        [this, what, ok] {
+          statusBar()->showMessage(ok ? what : tr("%1: refused").arg(what));
+          emit commandDone(what, ok);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void ViewerWindow::ConnectPtzPanel() {
+  const host::StreamdeskApi* api = &live_->api();
+  const auto serial = [this, api](unsigned char command) {
+    const int channel = ptz_panel_->channel();
+    const auto speed = static_cast<unsigned char>(ptz_panel_->speed());
+    return [api, channel, command, speed](int slot) {
+      return api->SendPtzCommand(static_cast<unsigned char>(slot), channel, command, speed) == 1;
+    };
+  };
+  connect(ptz_panel_, &PtzPanel::moveRequested, this,
+          [this, serial](unsigned char command) { RunCommand(tr("PTZ move"), serial(command)); });
+  connect(ptz_panel_, &PtzPanel::stopRequested, this,
+          [this, serial] { RunCommand(tr("PTZ stop"), serial(kPelcoDIndexes.stop)); });
+  connect(ptz_panel_, &PtzPanel::presetsRequested, this, [this, api] {
+    RunCommand(tr("presets"), [this, api](int slot) {
+      auto list = std::make_shared<PresetList>();
+      if (api->GetDeviceConfig(slot, host::kQueryPresetList, nullptr, list.get()) != 1) return false;
+      std::vector<std::pair<int, QString>> presets;
+      for (const PresetEntry& entry : list->entries) {
+        if (entry.name[0] == '\0') break;
+        presets.emplace_back(entry.number, QString::fromUtf8(entry.name, static_cast<int>(strnlen(entry.name, sizeof entry.name))));
+      }
+      QMetaObject::invokeMethod(this, [this, presets] { ptz_panel_->SetPresets(presets); }, Qt::QueuedConnection);
+      return true;
+    });
+  });
+  connect(ptz_panel_, &PtzPanel::storePresetRequested, this, [this, api](const QString& name) {
+    const std::string text = name.toStdString();
+    RunCommand(tr("store preset"), [api, text](int slot) {
+      PtzLocation here{};
+      if (api->GetDeviceConfig(slot, host::kQueryPtzLocation, nullptr, &here) != 1) return false;
+      PresetEntry preset{};
+      if (text.size() >= sizeof preset.name) return false;
+      std::memcpy(preset.name, text.c_str(), text.size() + 1);
+      preset.pan = here.pan;
+      preset.tilt = here.tilt;
+      preset.zoom = here.zoom;
+      preset.focus = here.focus;
+      return api->SetDeviceConfig(slot, host::kCommandAddPreset, &preset) == 1;
+    });
+    emit ptz_panel_->presetsRequested();
+  });
+  connect(ptz_panel_, &PtzPanel::goToPresetRequested, this, [this, api](int number) {
+    RunCommand(tr("go to preset"), [api, number](int slot) {
+      // The camera's settings hold each preset's position; the head is moved there.
+      const host::ConfigQuery* camera = host::FindConfigQuery("camera");
+      auto settings = std::make_shared<CameraSettings>();
+      if (camera == nullptr || api->GetDeviceConfig(slot, camera->number, nullptr, settings.get()) != 1) return false;
+      const int count = std::min(settings->preset_count, CAMERA_PRESETS);
+      for (int index = 0; index < count; ++index) {
+        const PresetEntry& preset = settings->presets[index];
+        if (preset.number != number) continue;
+        PtzLocation target{preset.pan, preset.tilt, preset.zoom, preset.focus};
+        return api->SetDeviceConfig(slot, host::kCommandMoveTo, &target) == 1;
+      }
+      return false;
+    });
+  });
+  connect(ptz_panel_, &PtzPanel::deletePresetRequested, this, [this, api](int number) {
+    RunCommand(tr("delete preset"), [api, number](int slot) {
+      const host::ConfigCommand* remove = host::FindConfigCommand("preset-delete");
+      PresetEntry preset{};
+      preset.number = number;
+      return remove != nullptr && api->SetDeviceConfig(slot, remove->number, &preset) == 1;
+    });
+    emit ptz_panel_->presetsRequested();
+  });
 }
 
 }  // namespace dvr::viewer

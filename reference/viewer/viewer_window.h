@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "reference/viewer/address_book.h"
 #include "reference/viewer/live_feed.h"
 #include "reference/viewer/live_grid.h"
+#include "reference/viewer/ptz_panel.h"
 #include "reference/viewer/viewer_host_window.h"
 
 namespace dvr::viewer {
@@ -45,6 +47,10 @@ class ViewerWindow : public QMainWindow {
   AddressBook& book() { return *book_; }
   LiveGrid* grid() const { return grid_; }
   QListWidget* deviceList() const { return device_list_; }
+  PtzPanel* ptzPanel() const { return ptz_panel_; }
+  // The tile the PTZ pad and the tile actions work on.
+  int currentTile() const { return current_tile_; }
+  void SetCurrentTile(int index);
 
   // Rereads the address book into the device list.
   void ReloadDevices();
@@ -67,6 +73,8 @@ class ViewerWindow : public QMainWindow {
  signals:
   // The device list and the tiles' status strips have been brought up to date.
   void statusShown();
+  // A device command of the PTZ pad has been answered (ok: the library said 1).
+  void commandDone(const QString& what, bool ok);
 
  private:
   struct Device {
@@ -98,6 +106,12 @@ class ViewerWindow : public QMainWindow {
   void SaveSettings() const;
   void RestoreSettings();
   QString StatusText(const Device& device) const;
+  // The slot of the connection the current tile shows, 0 when none.
+  int CurrentSlot() const;
+  // Runs work (true: the library accepted) on the device-command thread, in
+  // the order asked, and reports it with commandDone.
+  void RunCommand(const QString& what, std::function<bool(int slot)> work);
+  void ConnectPtzPanel();
 
   const ViewerOptions options_;
   host::MessageLoop loop_;
@@ -106,10 +120,13 @@ class ViewerWindow : public QMainWindow {
   ViewerHostWindow* host_window_;
   std::unique_ptr<host::LiveSession> live_;
   QThreadPool workers_;
+  QThreadPool device_commands_;  // one thread: a release never overtakes its press
   std::map<int, Device> devices_;
   std::array<QString, kTileCount> tile_keys_;  // the address:port each tile shows
   LiveGrid* grid_;
   QListWidget* device_list_;
+  PtzPanel* ptz_panel_;
+  int current_tile_ = 0;
   QTimer status_timer_;
 };
 

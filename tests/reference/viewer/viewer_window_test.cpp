@@ -12,6 +12,7 @@
 #include <memory>
 
 #include <QAction>
+#include <QPushButton>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -129,6 +130,8 @@ class ViewerWindowTest : public QObject {
   void aNetworkCutShowsTheBreakAndTheRelogin();
   void anUnreachableDeviceLeavesTheWindowServingEvents();
   void theAddressBookKeepsDevicesWithSealedPasswords();
+  void aHeldPtzButtonMovesTheCameraAndItsReleaseStopsIt();
+  void aPresetIsStoredGoneToAndDeleted();
   void theWindowRemembersItsLayoutAndTiles();
 
  private:
@@ -311,6 +314,51 @@ void ViewerWindowTest::theAddressBookKeepsDevicesWithSealedPasswords() {
   QVERIFY(find("192.0.2.7") == nullptr);
   window_->ReloadDevices();
   QCOMPARE(window_->deviceList()->count(), 2);
+}
+
+void ViewerWindowTest::aHeldPtzButtonMovesTheCameraAndItsReleaseStopsIt() {
+  QTest::mouseClick(window_->grid()->tile(window_->TileOf(camera_id_)), Qt::LeftButton);
+  QCOMPARE(window_->currentTile(), window_->TileOf(camera_id_));
+  QSignalSpy answered(window_.get(), &ViewerWindow::commandDone);
+  QPushButton* left = window_->ptzPanel()->findChild<QPushButton*>("ptz-left");
+  QVERIFY(left != nullptr);
+  const devsim::PtzPosition before = camera_->Ptz();
+  QTest::mousePress(left, Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(camera_->Ptz().pan < before.pan, kPictureWaitMs);
+  QCOMPARE(camera_->Ptz().tilt, before.tilt);
+  QTest::mouseRelease(left, Qt::LeftButton);
+  QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 2, kPictureWaitMs);
+  QVERIFY(answered.at(0).at(1).toBool() && answered.at(1).at(1).toBool());
+  const devsim::PtzPosition stopped = camera_->Ptz();
+  QTest::qWait(300);
+  QCOMPARE(camera_->Ptz().pan, stopped.pan);
+}
+
+void ViewerWindowTest::aPresetIsStoredGoneToAndDeleted() {
+  PtzPanel* panel = window_->ptzPanel();
+  const auto listed = [panel](const QString& name) {
+    for (int row = 0; row < panel->presetList()->count(); ++row) {
+      if (panel->presetList()->item(row)->text().endsWith(" " + name)) return row;
+    }
+    return -1;
+  };
+  QTest::mouseClick(window_->grid()->tile(window_->TileOf(camera_id_)), Qt::LeftButton);
+  const devsim::PtzPosition stored = camera_->Ptz();
+  QTest::keyClicks(panel->presetName(), "Gate");
+  QTest::mouseClick(panel->findChild<QPushButton*>("preset-store"), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(listed("Gate") >= 0, kPictureWaitMs);
+  // Away from the preset, then back to it.
+  QPushButton* up = panel->findChild<QPushButton*>("ptz-up");
+  QTest::mousePress(up, Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(camera_->Ptz().tilt != stored.tilt, kPictureWaitMs);
+  QTest::mouseRelease(up, Qt::LeftButton);
+  panel->presetList()->setCurrentRow(listed("Gate"));
+  QTest::mouseClick(panel->findChild<QPushButton*>("preset-go"), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(camera_->Ptz().tilt == stored.tilt && camera_->Ptz().pan == stored.pan, kPictureWaitMs);
+  panel->presetList()->setCurrentRow(listed("Gate"));
+  QTest::mouseClick(panel->findChild<QPushButton*>("preset-delete"), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(listed("Gate") < 0, kPictureWaitMs);
+  Save(window_.get(), "viewer_ptz");
 }
 
 void ViewerWindowTest::theWindowRemembersItsLayoutAndTiles() {
