@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -49,6 +50,39 @@ int NumberOf(const host::Picture& picture) {
   return number;
 }
 
+// The window thread's side of the wakes: counts them and lets the reader
+// wait for one it has not handled yet.
+class Wakes {
+ public:
+  std::function<void()> Callback() {
+    return [this] {
+      {
+        std::lock_guard lock(mutex_);
+        ++count_;
+      }
+      woken_.notify_one();
+    };
+  }
+  // Waits for a wake not handled yet, or for stop() to hold.
+  template <typename Stop>
+  void Wait(Stop stop) {
+    std::unique_lock lock(mutex_);
+    woken_.wait(lock, [&] { return count_ > handled_ || stop(); });
+    handled_ = count_;
+  }
+  void Notify() { woken_.notify_one(); }
+  int count() {
+    std::lock_guard lock(mutex_);
+    return count_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  int count_ = 0;
+  int handled_ = 0;
+};
+
 TEST(PictureMailbox, KeepsOnlyTheNewestPictureAndWakesOncePerTake) {
   int wakes = 0;
   PictureMailbox mailbox([&] { ++wakes; });
@@ -79,31 +113,18 @@ TEST(PictureMailbox, RefusesARecordWithoutAPicture) {
 // the last one written is the last one taken.
 TEST(PictureMailbox, HandsOverWholePicturesInOrderAcrossThreads) {
   constexpr int kPictures = 20000;
-  std::mutex mutex;
-  std::condition_variable woken;
-  int wakes = 0;
-  PictureMailbox mailbox([&] {
-    {
-      std::lock_guard lock(mutex);
-      ++wakes;
-    }
-    woken.notify_one();
-  });
+  Wakes wakes;
+  PictureMailbox mailbox(wakes.Callback());
   std::atomic<bool> done{false};
   std::thread writer([&] {
     for (int number = 1; number <= kPictures; ++number) mailbox.Put(NumberedFrame(number % 250 + 1).record);
     done.store(true);
-    woken.notify_one();
+    wakes.Notify();
   });
   int taken = 0;
   int last = 0;
-  int handled_wakes = 0;
   for (;;) {
-    {
-      std::unique_lock lock(mutex);
-      woken.wait(lock, [&] { return wakes > handled_wakes || done.load(); });
-      handled_wakes = wakes;
-    }
+    wakes.Wait([&] { return done.load(); });
     const bool finished = done.load();
     if (const host::Picture* picture = mailbox.Take()) {
       last = NumberOf(*picture);
@@ -116,7 +137,7 @@ TEST(PictureMailbox, HandsOverWholePicturesInOrderAcrossThreads) {
   EXPECT_GE(taken, 1);
   EXPECT_EQ(mailbox.published(), kPictures);
   EXPECT_EQ(mailbox.published() - mailbox.dropped(), taken);
-  EXPECT_LE(wakes, taken + 1);
+  EXPECT_LE(wakes.count(), taken + 1);
 }
 
 // Two engine threads delivering to one mailbox at once: the one that finds
@@ -165,16 +186,8 @@ TEST(LiveFeed, CountsEachPictureInTheMonitorAndLeavesItInTheMailbox) {
 TEST(PostedMessages, DeliversEveryMessageInOrderWithOneWakePerBatch) {
   constexpr int kThreads = 4;
   constexpr int kMessages = 2000;
-  std::mutex mutex;
-  std::condition_variable woken;
-  int wakes = 0;
-  PostedMessages messages([&] {
-    {
-      std::lock_guard lock(mutex);
-      ++wakes;
-    }
-    woken.notify_one();
-  });
+  Wakes wakes;
+  PostedMessages messages(wakes.Callback());
   std::vector<std::thread> posters;
   for (int thread = 0; thread < kThreads; ++thread) {
     posters.emplace_back([&, thread] {
@@ -185,13 +198,8 @@ TEST(PostedMessages, DeliversEveryMessageInOrderWithOneWakePerBatch) {
   std::vector<intptr_t> next(kThreads, 0);
   int received = 0;
   int batches = 0;
-  int handled_wakes = 0;
   while (received < kThreads * kMessages) {
-    {
-      std::unique_lock lock(mutex);
-      woken.wait(lock, [&] { return wakes > handled_wakes; });
-      handled_wakes = wakes;
-    }
+    wakes.Wait([] { return false; });
     const std::vector<PostedMessage> batch = messages.TakeAll();
     if (!batch.empty()) ++batches;
     for (const PostedMessage& message : batch) {
@@ -203,7 +211,7 @@ TEST(PostedMessages, DeliversEveryMessageInOrderWithOneWakePerBatch) {
   }
   for (std::thread& poster : posters) poster.join();
   EXPECT_TRUE(messages.TakeAll().empty());
-  EXPECT_EQ(wakes, batches);
+  EXPECT_EQ(wakes.count(), batches);
 }
 
 }  // namespace
