@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRect>
 
 #include "dvr_records.h"
 #include "reference/host/snapshot_png.h"
@@ -84,8 +85,7 @@ void LiveTile::paintEvent(QPaintEvent*) {
     painter.setPen(QColor(160, 160, 170));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, caption_);
   } else {
-    const QSize shown = image_.size().scaled(size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
+    const QRect target = PictureRect();
     painter.drawImage(target, image_);
     // The overlay band at the bottom of the picture: the date and time line
     // on the left, the first text above it, the title on the side its
@@ -111,11 +111,22 @@ void LiveTile::paintEvent(QPaintEvent*) {
   }
 }
 
+QRect LiveTile::PictureRect() const {
+  const QSize shown = image_.size().scaled(size(), Qt::KeepAspectRatio);
+  return {QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown};
+}
+
 void LiveTile::mouseDoubleClickEvent(QMouseEvent*) { emit doubleClicked(index_); }
 
-void LiveTile::mousePressEvent(QMouseEvent*) {
+void LiveTile::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
   emit selected(index_);
+  const QRect target = PictureRect();
+  const QPoint at = event->position().toPoint();
+  if (picture_ != nullptr && event->button() == Qt::LeftButton && target.contains(at) && !target.isEmpty()) {
+    emit pictureClicked(index_, (at.x() - target.left()) * picture_->width / target.width(),
+                        (at.y() - target.top()) * picture_->height / target.height());
+  }
   update();
 }
 

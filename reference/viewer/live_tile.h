@@ -38,6 +38,8 @@ class LiveTile : public QWidget {
   void doubleClicked(int index);
   void menuRequested(int index, const QPoint& global_position);
   void selected(int index);
+  // A click on the picture, at x, y of the picture's own pixels.
+  void pictureClicked(int index, int x, int y);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -48,6 +50,9 @@ class LiveTile : public QWidget {
  private:
   const int index_;
   LiveFeed* feed_ = nullptr;
+  // Where the picture is painted in the tile.
+  QRect PictureRect() const;
+
   const host::Picture* picture_ = nullptr;
   QImage image_;
   QString caption_;

@@ -14,6 +14,7 @@ PtzPanel::PtzPanel(QWidget* parent)
     : QWidget(parent),
       speed_(new QSlider(Qt::Horizontal)),
       channel_(new QSpinBox),
+      click_centres_(new QCheckBox(tr("A click on the picture centres the camera"))),
       presets_(new QListWidget),
       preset_name_(new QLineEdit) {
   auto* layout = new QVBoxLayout(this);
@@ -45,6 +46,7 @@ PtzPanel::PtzPanel(QWidget* parent)
   form->addRow(tr("Speed"), speed_);
   form->addRow(tr("Channel"), channel_);
   layout->addLayout(form);
+  layout->addWidget(click_centres_);
 
   layout->addWidget(presets_);
   preset_name_->setPlaceholderText(tr("preset name"));

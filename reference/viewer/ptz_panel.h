@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSlider>
@@ -23,6 +24,9 @@ class PtzPanel : public QWidget {
 
   int speed() const { return speed_->value(); }
   int channel() const { return channel_->value(); }
+  // Whether a click on the current tile's picture centres the camera there.
+  bool clickCentres() const { return click_centres_->isChecked(); }
+  QCheckBox* clickCentresBox() const { return click_centres_; }
   // The presets shown: number and name.
   void SetPresets(const std::vector<std::pair<int, QString>>& presets);
   QListWidget* presetList() const { return presets_; }
@@ -41,6 +45,7 @@ class PtzPanel : public QWidget {
 
   QSlider* speed_;
   QSpinBox* channel_;
+  QCheckBox* click_centres_;
   QListWidget* presets_;
   QLineEdit* preset_name_;
 };

@@ -116,6 +116,7 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
   for (int index = 0; index < kTileCount; ++index) {
     connect(grid_->tile(index), &LiveTile::menuRequested, this, &ViewerWindow::ShowTileMenu);
     connect(grid_->tile(index), &LiveTile::selected, this, &ViewerWindow::SetCurrentTile);
+    connect(grid_->tile(index), &LiveTile::pictureClicked, this, &ViewerWindow::CentreOn);
   }
   connect(&status_timer_, &QTimer::timeout, this, &ViewerWindow::MeasureRates);
   status_timer_.start(kStatusIntervalMs);
@@ -521,6 +522,22 @@ void ViewerWindow::RunCommand(const QString& what, std::function<bool(int slot)>
           emit commandDone(what, ok);
         },
         Qt::QueuedConnection);
+  });
+}
+
+void ViewerWindow::CentreOn(int index, int x, int y) {
+  const host::Picture* picture = grid_->tile(index)->picture();
+  if (!ptz_panel_->clickCentres() || picture == nullptr || index != current_tile_) return;
+  HotPointRequest request{};
+  request.image_width = picture->width;
+  request.image_height = picture->height;
+  request.point_x = x;
+  request.point_y = y;
+  request.channel = ptz_panel_->channel();
+  const host::ConfigCommand* centre = host::FindConfigCommand("ptz-click-to-centre");
+  const host::StreamdeskApi* api = &live_->api();
+  RunCommand(tr("centre"), [api, request, centre](int slot) mutable {
+    return centre != nullptr && api->SetDeviceConfig(slot, centre->number, &request) == 1;
   });
 }
 

@@ -112,6 +112,8 @@ class ViewerWindow : public QMainWindow {
   // the order asked, and reports it with commandDone.
   void RunCommand(const QString& what, std::function<bool(int slot)> work);
   void ConnectPtzPanel();
+  // Centres the camera of tile index on x, y of its picture when the pad says so.
+  void CentreOn(int index, int x, int y);
 
   const ViewerOptions options_;
   host::MessageLoop loop_;

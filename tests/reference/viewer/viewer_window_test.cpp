@@ -132,6 +132,7 @@ class ViewerWindowTest : public QObject {
   void theAddressBookKeepsDevicesWithSealedPasswords();
   void aHeldPtzButtonMovesTheCameraAndItsReleaseStopsIt();
   void aPresetIsStoredGoneToAndDeleted();
+  void aClickOnThePictureCentresTheCameraTowardIt();
   void theWindowRemembersItsLayoutAndTiles();
 
  private:
@@ -359,6 +360,24 @@ void ViewerWindowTest::aPresetIsStoredGoneToAndDeleted() {
   QTest::mouseClick(panel->findChild<QPushButton*>("preset-delete"), Qt::LeftButton);
   QTRY_VERIFY_WITH_TIMEOUT(listed("Gate") < 0, kPictureWaitMs);
   Save(window_.get(), "viewer_ptz");
+}
+
+void ViewerWindowTest::aClickOnThePictureCentresTheCameraTowardIt() {
+  LiveTile* tile = window_->grid()->tile(window_->TileOf(camera_id_));
+  QSignalSpy answered(window_.get(), &ViewerWindow::commandDone);
+  // Without the pad's say-so a click only selects the tile.
+  QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() * 3 / 4, tile->height() / 2));
+  QTest::qWait(100);
+  QCOMPARE(answered.count(), 0);
+  const devsim::PtzPosition before = camera_->Ptz();
+  window_->ptzPanel()->clickCentresBox()->setChecked(true);
+  // Right of the centre, above it: the head pans right and tilts up.
+  QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() * 3 / 4, tile->height() / 2 - tile->height() / 8));
+  QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, kPictureWaitMs);
+  QVERIFY(answered.at(0).at(1).toBool());
+  QTRY_VERIFY_WITH_TIMEOUT(camera_->Ptz().pan > before.pan, kPictureWaitMs);
+  QVERIFY(camera_->Ptz().tilt < before.tilt);
+  window_->ptzPanel()->clickCentresBox()->setChecked(false);
 }
 
 void ViewerWindowTest::theWindowRemembersItsLayoutAndTiles() {
