@@ -113,6 +113,8 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
     action->setCheckable(true);
     layouts->addAction(action);
   }
+  toolbar->addSeparator();
+  toolbar->addAction(tr("Settings…"), this, [this] { OpenSettings(); })->setObjectName("settings");
   for (int index = 0; index < kTileCount; ++index) {
     connect(grid_->tile(index), &LiveTile::menuRequested, this, &ViewerWindow::ShowTileMenu);
     connect(grid_->tile(index), &LiveTile::selected, this, &ViewerWindow::SetCurrentTile);
@@ -523,6 +525,21 @@ void ViewerWindow::RunCommand(const QString& what, std::function<bool(int slot)>
         },
         Qt::QueuedConnection);
   });
+}
+
+SettingsDialog* ViewerWindow::OpenSettings() {
+  if (settings_ == nullptr) {
+    const host::StreamdeskApi* api = &live_->api();
+    settings_ = new SettingsDialog(
+        [this, api](const QString& what, SettingsDialog::Work work) {
+          RunCommand(what, [api, work = std::move(work)](int slot) { return work(slot, *api); });
+        },
+        this);
+    connect(this, &ViewerWindow::commandDone, settings_, &SettingsDialog::OnDone);
+  }
+  settings_->show();
+  settings_->raise();
+  return settings_;
 }
 
 void ViewerWindow::CentreOn(int index, int x, int y) {

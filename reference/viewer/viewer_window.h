@@ -24,6 +24,7 @@
 #include "reference/viewer/live_feed.h"
 #include "reference/viewer/live_grid.h"
 #include "reference/viewer/ptz_panel.h"
+#include "reference/viewer/settings_dialog.h"
 #include "reference/viewer/viewer_host_window.h"
 
 namespace dvr::viewer {
@@ -51,6 +52,8 @@ class ViewerWindow : public QMainWindow {
   // The tile the PTZ pad and the tile actions work on.
   int currentTile() const { return current_tile_; }
   void SetCurrentTile(int index);
+  // The settings dialog of the current tile's device, shown.
+  SettingsDialog* OpenSettings();
 
   // Rereads the address book into the device list.
   void ReloadDevices();
@@ -128,6 +131,7 @@ class ViewerWindow : public QMainWindow {
   LiveGrid* grid_;
   QListWidget* device_list_;
   PtzPanel* ptz_panel_;
+  SettingsDialog* settings_ = nullptr;
   int current_tile_ = 0;
   QTimer status_timer_;
 };

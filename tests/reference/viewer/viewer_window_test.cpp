@@ -12,6 +12,8 @@
 #include <memory>
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QApplication>
 #include <QDir>
@@ -133,6 +135,7 @@ class ViewerWindowTest : public QObject {
   void aHeldPtzButtonMovesTheCameraAndItsReleaseStopsIt();
   void aPresetIsStoredGoneToAndDeleted();
   void aClickOnThePictureCentresTheCameraTowardIt();
+  void aTitleChangedInTheSettingsReachesTheDeviceAndTheOverlay();
   void theWindowRemembersItsLayoutAndTiles();
 
  private:
@@ -378,6 +381,38 @@ void ViewerWindowTest::aClickOnThePictureCentresTheCameraTowardIt() {
   QTRY_VERIFY_WITH_TIMEOUT(camera_->Ptz().pan > before.pan, kPictureWaitMs);
   QVERIFY(camera_->Ptz().tilt < before.tilt);
   window_->ptzPanel()->clickCentresBox()->setChecked(false);
+}
+
+void ViewerWindowTest::aTitleChangedInTheSettingsReachesTheDeviceAndTheOverlay() {
+  LiveTile* tile = window_->grid()->tile(window_->TileOf(camera_id_));
+  QTest::mouseClick(tile, Qt::LeftButton);
+  SettingsDialog* dialog = window_->OpenSettings();
+  const int change = dialog->commandBox()->findData("change-configuration");
+  QVERIFY(change >= 0);
+  dialog->commandBox()->setCurrentIndex(change);
+  const auto set = [&](const QString& title) {
+    QTest::mouseClick(dialog->findChild<QPushButton*>("settings-read"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->answer()->text(), QString("read"), kPictureWaitMs);
+    QTreeWidgetItem* title_field = dialog->Field("general/device_title");
+    QTreeWidgetItem* category = dialog->Field("masks/category_mask");
+    QTreeWidgetItem* items = dialog->Field("masks/general_items");
+    QVERIFY(title_field != nullptr && category != nullptr && items != nullptr);
+    title_field->setText(1, title);
+    category->setText(1, "1");
+    items->setText(1, "1");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("settings-apply"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->answer()->text().endsWith("…"), kPictureWaitMs);
+  };
+  set("Gate");
+  QCOMPARE(dialog->answer()->text(), QString("the device took the settings"));
+  QCOMPARE(camera_->Value("General.DeviceTitle").value_or(""), std::string("Gate"));
+  QTRY_VERIFY_WITH_TIMEOUT(tile->OverlayLines().join('|').contains("Gate"), kPictureWaitMs);
+  Save(dialog, "viewer_settings");
+  // The library's refusal is shown and nothing reaches the device.
+  set("Gate&Yard");
+  QVERIFY(dialog->answer()->text().startsWith("the device refused"));
+  QCOMPARE(camera_->Value("General.DeviceTitle").value_or(""), std::string("Gate"));
+  dialog->close();
 }
 
 void ViewerWindowTest::theWindowRemembersItsLayoutAndTiles() {
