@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QDateTime>
 #include <QDir>
+#include <QDockWidget>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMessageBox>
@@ -56,7 +57,8 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
       host_window_(new ViewerHostWindow(this)),
       grid_(new LiveGrid),
       device_list_(new QListWidget),
-      ptz_panel_(new PtzPanel) {
+      ptz_panel_(new PtzPanel),
+      event_log_(new EventLog(*database_, *book_)) {
   host::LiveSessionOptions live_options;
   live_options.library_folder = options.library_folder;
   live_options.keepbook_module = database_->module();
@@ -100,6 +102,10 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({220, 800});
   setCentralWidget(splitter);
+  auto* log_dock = new QDockWidget(tr("Event log"), this);
+  log_dock->setObjectName("event-log");
+  log_dock->setWidget(event_log_);
+  addDockWidget(Qt::BottomDockWidgetArea, log_dock);
 
   QToolBar* toolbar = addToolBar(tr("Layout"));
   toolbar->setObjectName("layout");
@@ -212,6 +218,7 @@ void ViewerWindow::ReloadDevices() {
     }
   }
   devices_ = std::move(kept);
+  event_log_->Refresh();
   RefreshStatus();
   for (int index = 0; index < kTileCount; ++index) RefreshTile(index);
 }
@@ -264,6 +271,7 @@ void ViewerWindow::OnConnected(int id, host::ConnectionMonitor* monitor) {
   live_->api().StartRun(static_cast<unsigned char>(monitor->slot()), &pair, nullptr);
   device->rate = 0;
   monitor->PictureRate();
+  event_log_->Refresh();
   if (const int index = TileOf(id); index >= 0) RefreshTile(index);
   RefreshStatus();
 }
@@ -274,6 +282,7 @@ void ViewerWindow::OnConnectFailed(int id, const QString& error) {
   device->state = DeviceState::kFailed;
   device->error = error;
   statusBar()->showMessage(error);
+  event_log_->Refresh();
   if (const int index = TileOf(id); index >= 0) RefreshTile(index);
   RefreshStatus();
 }
@@ -286,7 +295,10 @@ void ViewerWindow::Disconnect(int id) {
   } else if (device->monitor != nullptr) {
     if (const int index = TileOf(id); index >= 0) grid_->tile(index)->SetFeed(nullptr);
     // The feed goes with the worker: freed only once Logout has returned.
-    workers_.start([this, slot = device->monitor->slot(), feed = std::move(device->feed)] { live_->Disconnect(slot); });
+    workers_.start([this, slot = device->monitor->slot(), feed = std::move(device->feed)] {
+      live_->Disconnect(slot);
+      QMetaObject::invokeMethod(this, [this] { event_log_->Refresh(); }, Qt::QueuedConnection);
+    });
     device->monitor = nullptr;
     device->state = DeviceState::kOff;
   }
@@ -306,6 +318,7 @@ void ViewerWindow::OnPosted(quint32 message, quintptr wparam, qintptr) {
   } else {
     return;
   }
+  event_log_->Refresh();
   RefreshStatus();
 }
 

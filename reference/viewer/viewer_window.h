@@ -21,6 +21,7 @@
 #include "reference/host/live_session.h"
 #include "reference/host/message_loop.h"
 #include "reference/viewer/address_book.h"
+#include "reference/viewer/event_log.h"
 #include "reference/viewer/live_feed.h"
 #include "reference/viewer/live_grid.h"
 #include "reference/viewer/ptz_panel.h"
@@ -46,6 +47,8 @@ class ViewerWindow : public QMainWindow {
   ~ViewerWindow() override;
 
   AddressBook& book() { return *book_; }
+  host::DatabaseSession& database() { return *database_; }
+  EventLog* eventLog() const { return event_log_; }
   LiveGrid* grid() const { return grid_; }
   QListWidget* deviceList() const { return device_list_; }
   PtzPanel* ptzPanel() const { return ptz_panel_; }
@@ -131,6 +134,7 @@ class ViewerWindow : public QMainWindow {
   LiveGrid* grid_;
   QListWidget* device_list_;
   PtzPanel* ptz_panel_;
+  EventLog* event_log_;
   SettingsDialog* settings_ = nullptr;
   int current_tile_ = 0;
   QTimer status_timer_;

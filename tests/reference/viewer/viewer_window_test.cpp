@@ -25,7 +25,6 @@
 #include <QTimer>
 
 #include "reference/devsim/simulator.h"
-#include "reference/host/database_session.h"
 #include "reference/host/snapshot_png.h"
 #include "reference/viewer/viewer_window.h"
 
@@ -131,6 +130,7 @@ class ViewerWindowTest : public QObject {
   void doubleClickEnlargesATileAndBack();
   void aNetworkCutShowsTheBreakAndTheRelogin();
   void anUnreachableDeviceLeavesTheWindowServingEvents();
+  void theEventLogFiltersByDeviceKindAndTime();
   void theAddressBookKeepsDevicesWithSealedPasswords();
   void aHeldPtzButtonMovesTheCameraAndItsReleaseStopsIt();
   void aPresetIsStoredGoneToAndDeleted();
@@ -140,6 +140,8 @@ class ViewerWindowTest : public QObject {
 
  private:
   std::unique_ptr<ViewerWindow> MakeWindow();
+  // The event log's rows of kind as the window shows them.
+  int LogRows(const QString& kind);
 
   QTemporaryDir folder_;
   ViewerOptions options_;
@@ -156,6 +158,17 @@ std::unique_ptr<ViewerWindow> ViewerWindowTest::MakeWindow() {
   window->resize(1000, 700);
   window->show();
   return window;
+}
+
+int ViewerWindowTest::LogRows(const QString& kind) {
+  EventLog* log = window_->eventLog();
+  log->Refresh();
+  const int index = log->kindFilter()->findText(kind);
+  if (index < 0) return 0;
+  log->kindFilter()->setCurrentIndex(index);
+  const int rows = log->table()->rowCount();
+  log->kindFilter()->setCurrentIndex(0);
+  return rows;
 }
 
 void ViewerWindowTest::initTestCase() {
@@ -240,6 +253,8 @@ void ViewerWindowTest::aNetworkCutShowsTheBreakAndTheRelogin() {
   const QMetaObject::Connection watch =
       connect(window_.get(), &ViewerWindow::statusShown, this, [&] { shown << tile->status(); });
   const int relogins = window_->Relogins(camera_id_);
+  const int logouts = LogRows("Logout");
+  const int logins = LogRows("Login");
   QVERIFY(camera_->InterruptNetwork());
   QTRY_VERIFY_WITH_TIMEOUT(window_->Relogins(camera_id_) == relogins + 1, kReloginWaitMs);
   disconnect(watch);
@@ -251,6 +266,13 @@ void ViewerWindowTest::aNetworkCutShowsTheBreakAndTheRelogin() {
   });
   QVERIFY2(relogged != shown.end(), qPrintable(shown.join('\n')));
   QTRY_VERIFY_WITH_TIMEOUT(tile->status().contains(QString("relogins %1").arg(relogins + 1)), kPictureWaitMs);
+  // The event log shows the break (a logout) and the relogin (a login),
+  // naming the address book's devices at the address.
+  QTRY_VERIFY_WITH_TIMEOUT(LogRows("Logout") > logouts && LogRows("Login") > logins, kPictureWaitMs);
+  EventLog* log = window_->eventLog();
+  log->kindFilter()->setCurrentIndex(log->kindFilter()->findText("Login"));
+  QVERIFY(log->table()->item(0, 3)->text().contains(QString("127.0.0.1:%1").arg(camera_->port())));
+  log->kindFilter()->setCurrentIndex(0);
   Save(window_.get(), "viewer_relogin");
 }
 
@@ -279,6 +301,25 @@ void ViewerWindowTest::anUnreachableDeviceLeavesTheWindowServingEvents() {
   window_->ReloadDevices();
 }
 
+void ViewerWindowTest::theEventLogFiltersByDeviceKindAndTime() {
+  EventLog* log = window_->eventLog();
+  log->Refresh();
+  const int all = log->table()->rowCount();
+  QVERIFY(all >= 2);  // at least the logins of the recorder and the camera
+  log->kindFilter()->setCurrentIndex(log->kindFilter()->findText("Login"));
+  const int logins = log->table()->rowCount();
+  QVERIFY(logins >= 2 && logins <= all);
+  for (int row = 0; row < logins; ++row) QCOMPARE(log->table()->item(row, 1)->text(), QString("Login"));
+  log->deviceFilter()->setCurrentIndex(log->deviceFilter()->findText("127.0.0.1"));
+  QCOMPARE(log->table()->rowCount(), logins);
+  log->sinceFilter()->setDateTime(QDateTime::currentDateTime().addDays(1));
+  QCOMPARE(log->table()->rowCount(), 0);
+  log->sinceFilter()->setDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+  log->kindFilter()->setCurrentIndex(0);
+  log->deviceFilter()->setCurrentIndex(0);
+  QCOMPARE(log->table()->rowCount(), all);
+}
+
 void ViewerWindowTest::theAddressBookKeepsDevicesWithSealedPasswords() {
   AddressBook& book = window_->book();
   host::DeviceLogin login;
@@ -301,9 +342,8 @@ void ViewerWindowTest::theAddressBookKeepsDevicesWithSealedPasswords() {
   QCOMPARE(added->login.user, std::string("operator"));
   QCOMPARE(added->login.password, std::string("s3cret-pass"));
   // What the database holds is not the password itself.
-  host::DatabaseSession database(options_.library_folder, options_.database);
   bool clear_text_stored = false;
-  for (const nlohmann::json& row : database.ReadTable(*host::FindTable("addressbook"))) {
+  for (const nlohmann::json& row : window_->database().ReadTable(*host::FindTable("addressbook"))) {
     clear_text_stored = clear_text_stored || row.value("Password", std::string()) == "s3cret-pass";
   }
   QVERIFY(!clear_text_stored);
