@@ -33,6 +33,7 @@ namespace {
 
 constexpr int kStatusIntervalMs = 1000;
 constexpr int kWorkers = 4;
+constexpr int kEventLogHeight = 150;
 const char kLayoutSetting[] = "grid/layout";
 const char kTilesSetting[] = "grid/tiles";
 
@@ -106,6 +107,7 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
   log_dock->setObjectName("event-log");
   log_dock->setWidget(event_log_);
   addDockWidget(Qt::BottomDockWidgetArea, log_dock);
+  resizeDocks({log_dock}, {kEventLogHeight}, Qt::Vertical);
 
   QToolBar* toolbar = addToolBar(tr("Layout"));
   toolbar->setObjectName("layout");
@@ -133,7 +135,7 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
   ReloadDevices();
   RestoreSettings();
   if (QAction* checked = toolbar->findChild<QAction*>(QString("layout%1").arg(grid_->layout()))) checked->setChecked(true);
-  resize(1200, 760);
+  resize(1280, 900);
 }
 
 ViewerWindow::~ViewerWindow() {
