@@ -63,11 +63,12 @@ int main(int argc, char** argv) {
   const QCommandLineOption library_folder("lib-dir", "The folder the libraries are loaded from.", "FOLDER");
   const QCommandLineOption database("database", "The database file (its address book).", "FILE");
   const QCommandLineOption snapshots("snapshots", "The folder PNG snapshots go to.", "FOLDER");
+  const QCommandLineOption recordings("recordings", "The folder the companion records to.", "FOLDER");
   const QCommandLineOption simulate("simulate", "Start a simulated recorder and PTZ camera in this process.");
   const QCommandLineOption connect_all("connect", "Connect every device of the address book at start.");
   const QCommandLineOption screenshot("screenshot", "Write the window as a PNG picture and exit.", "FILE");
   const QCommandLineOption after("after", "Seconds before --screenshot is taken (default 5).", "SECONDS", "5");
-  parser.addOptions({library_folder, database, snapshots, simulate, connect_all, screenshot, after});
+  parser.addOptions({library_folder, database, snapshots, recordings, simulate, connect_all, screenshot, after});
   parser.addPositionalArgument("devices", "ADDRESS[:PORT] of devices to add to the address book when it lacks them.",
                                "[ADDRESS[:PORT]...]");
   parser.process(application);
@@ -81,6 +82,13 @@ int main(int argc, char** argv) {
         parser.isSet(snapshots)
             ? parser.value(snapshots).toStdString()
             : QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).filePath("dvrviewer").toStdString();
+    options.recording_folder =
+        parser.isSet(recordings)
+            ? parser.value(recordings).toStdString()
+            : QDir(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)).filePath("dvrviewer").toStdString();
+    if (!QDir().mkpath(QString::fromStdString(options.recording_folder))) {
+      throw HostError(ExitCode::kFailure, "cannot create the recordings folder " + options.recording_folder);
+    }
     std::unique_ptr<dvr::devsim::Simulator> simulator;  // outlives the window's connections to it
     dvr::viewer::ViewerWindow window(options);
     if (parser.isSet(simulate)) {

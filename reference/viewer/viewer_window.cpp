@@ -64,6 +64,7 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
   live_options.library_folder = options.library_folder;
   live_options.keepbook_module = database_->module();
   live_options.window = host_window_->window();
+  live_options.recording_folder = options.recording_folder;
   live_ = std::make_unique<host::LiveSession>(loop_, live_options);
   workers_.setMaxThreadCount(kWorkers);
   device_commands_.setMaxThreadCount(1);
@@ -338,14 +339,15 @@ void ViewerWindow::OnPicture(int id) {
 QString ViewerWindow::StatusText(const Device& device) const {
   QString text = StateName(device.state);
   if (device.monitor != nullptr) {
-    text = QString("%1 · %2 pic/s · sound %3 · %4 · relogins %5")
+    text = QString("%1 · %2 pic/s · sound %3 · %4 · relogins %5%6")
                .arg(QString::fromStdString(device.monitor->Name()))
                .arg(device.rate, 0, 'f', 1)
                .arg(device.sound && live_->api().bHasAudio(static_cast<unsigned char>(device.monitor->slot())) == 1
                         ? tr("on")
                         : tr("off"))
                .arg(StateName(device.state))
-               .arg(device.monitor->relogins());
+               .arg(device.monitor->relogins())
+               .arg(device.recording ? tr(" · rec") : QString());
   } else if (!device.error.isEmpty()) {
     text += ": " + device.error;
   }
@@ -432,6 +434,25 @@ void ViewerWindow::SetSound(int index, bool on) {
   RefreshStatus();
 }
 
+bool ViewerWindow::SetRecording(int index, bool on) {
+  for (auto& [id, device] : devices_) {
+    if (TileOf(id) != index || device.monitor == nullptr) continue;
+    const bool done = on ? live_->StartRecording(device.monitor->slot()) : live_->StopRecording(device.monitor->slot());
+    if (done) device.recording = on;
+    statusBar()->showMessage(done ? (on ? tr("recording") : tr("recording stopped")) : tr("the companion refused"));
+    RefreshStatus();
+    return done;
+  }
+  return false;
+}
+
+bool ViewerWindow::Recording(int index) const {
+  for (const auto& [id, device] : devices_) {
+    if (TileOf(id) == index && device.monitor != nullptr) return device.recording;
+  }
+  return false;
+}
+
 void ViewerWindow::ShowTileMenu(int index, const QPoint& position) {
   SetCurrentTile(index);
   QMenu menu;
@@ -450,6 +471,11 @@ void ViewerWindow::ShowTileMenu(int index, const QPoint& position) {
   QAction* sound_action = menu.addAction(tr("Sound"), this, [this, index, sound] { SetSound(index, !sound); });
   sound_action->setCheckable(true);
   sound_action->setChecked(sound);
+  const bool recording = Recording(index);
+  QAction* record = menu.addAction(tr("Recording"), this, [this, index, recording] { SetRecording(index, !recording); });
+  record->setCheckable(true);
+  record->setChecked(recording);
+  record->setEnabled(!options_.recording_folder.empty());
   menu.addAction(tr("Snapshot"), this, [this, index] { Snapshot(index); });
   menu.addAction(grid_->enlarged() == index ? tr("Back to the grid") : tr("Full size"), this,
                  [this, index] { grid_->ToggleEnlarged(index); });

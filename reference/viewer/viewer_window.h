@@ -34,6 +34,7 @@ struct ViewerOptions {
   std::string library_folder;  // where the libraries are loaded from
   std::string database;        // the database file (its address book)
   std::string snapshot_folder; // where PNG snapshots go
+  std::string recording_folder;  // where the companion records to
 };
 
 enum class DeviceState { kOff, kConnecting, kLive, kBroken, kFailed };
@@ -75,6 +76,10 @@ class ViewerWindow : public QMainWindow {
   // texts; the file's path, empty when the tile shows no picture.
   QString Snapshot(int index);
   void SetSound(int index, bool on);
+  // Starts or stops the companion's recording of tile index's connection;
+  // false when the companion refused.
+  bool SetRecording(int index, bool on);
+  bool Recording(int index) const;
 
  signals:
   // The device list and the tiles' status strips have been brought up to date.
@@ -91,6 +96,7 @@ class ViewerWindow : public QMainWindow {
     std::shared_ptr<LiveFeed> feed;
     bool sound = true;
     double rate = 0;  // pictures a second, measured each status interval
+    bool recording = false;
   };
 
   static QString Key(const host::DeviceLogin& login);

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QSettings>
 #include <QSignalSpy>
@@ -128,6 +129,7 @@ class ViewerWindowTest : public QObject {
   void connectedDevicesShowTheirPicturesInTheirTiles();
   void aSnapshotIsAPngOfTheTilesPicture();
   void doubleClickEnlargesATileAndBack();
+  void aTileRecordsThroughTheCompanionUntilStopped();
   void aNetworkCutShowsTheBreakAndTheRelogin();
   void anUnreachableDeviceLeavesTheWindowServingEvents();
   void theEventLogFiltersByDeviceKindAndTime();
@@ -176,6 +178,8 @@ void ViewerWindowTest::initTestCase() {
   options_.library_folder = DVR_TEST_LIB_DIR;
   options_.database = host::CopyDatabase(DVR_TEST_DATABASE, folder_.path().toStdString());
   options_.snapshot_folder = folder_.filePath("snapshots").toStdString();
+  options_.recording_folder = folder_.filePath("recordings").toStdString();
+  QVERIFY(QDir().mkpath(folder_.filePath("recordings")));
   simulator_ = std::make_unique<devsim::Simulator>();
   recorder_ = &simulator_->AddRecorder({.width = kPictureWidth, .height = kPictureHeight, .frame_rate = 10});
   camera_ = &simulator_->AddCamera({.width = kPictureWidth, .height = kPictureHeight, .frame_rate = 10});
@@ -231,6 +235,26 @@ void ViewerWindowTest::aSnapshotIsAPngOfTheTilesPicture() {
   QCOMPARE(snapshot.width(), kPictureWidth);
   QVERIFY(ColourBarsIn(snapshot) >= 5);
   QVERIFY(window_->Snapshot(window_->grid()->layout() - 1).isEmpty());  // an empty tile has no picture
+}
+
+void ViewerWindowTest::aTileRecordsThroughTheCompanionUntilStopped() {
+  const int index = window_->TileOf(camera_id_);
+  const QDir folder(folder_.filePath("recordings"));
+  QVERIFY(window_->SetRecording(index, true));
+  QVERIFY(window_->Recording(index));
+  QTRY_VERIFY_WITH_TIMEOUT(window_->grid()->tile(index)->status().contains("rec"), kPictureWaitMs);
+  const auto recorded = [&] {
+    qint64 bytes = 0;
+    for (const QFileInfo& file : folder.entryInfoList({"*.kmx"}, QDir::Files)) bytes += file.size();
+    return bytes;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(recorded() > 0, kPictureWaitMs);
+  QVERIFY(window_->SetRecording(index, false));
+  QVERIFY(!window_->Recording(index));
+  const qint64 stopped = recorded();
+  QTest::qWait(300);
+  QCOMPARE(recorded(), stopped);
+  QVERIFY(!window_->SetRecording(index, false));  // not recorded any more: the companion says so
 }
 
 void ViewerWindowTest::doubleClickEnlargesATileAndBack() {
