@@ -34,6 +34,8 @@ namespace {
 constexpr int kStatusIntervalMs = 1000;
 constexpr int kWorkers = 4;
 constexpr int kEventLogHeight = 150;
+constexpr int kRecorderChannels = 4;
+constexpr int kSplitViewKey = 18;
 const char kLayoutSetting[] = "grid/layout";
 const char kTilesSetting[] = "grid/tiles";
 
@@ -446,6 +448,17 @@ bool ViewerWindow::SetRecording(int index, bool on) {
   return false;
 }
 
+void ViewerWindow::ShowRecorderChannel(int index, int channel) {
+  SetCurrentTile(index);
+  const host::StreamdeskApi* api = &live_->api();
+  // The recorder's view keys: channel n full screen is key n - 1, the split view key 18.
+  const int key = channel == 0 ? kSplitViewKey : channel - 1;
+  RunCommand(tr("recorder view"), [api, key](int slot) {
+    int select = 0;  // the view key itself, not the device's channel switch
+    return api->SendDvrCommand(static_cast<unsigned char>(slot), key, &select) == 1;
+  });
+}
+
 bool ViewerWindow::Recording(int index) const {
   for (const auto& [id, device] : devices_) {
     if (TileOf(id) == index && device.monitor != nullptr) return device.recording;
@@ -476,6 +489,11 @@ void ViewerWindow::ShowTileMenu(int index, const QPoint& position) {
   record->setCheckable(true);
   record->setChecked(recording);
   record->setEnabled(!options_.recording_folder.empty());
+  QMenu* view = menu.addMenu(tr("Recorder view"));
+  view->addAction(tr("All channels"), this, [this, index] { ShowRecorderChannel(index, 0); });
+  for (int channel = 1; channel <= kRecorderChannels; ++channel) {
+    view->addAction(tr("Channel %1").arg(channel), this, [this, index, channel] { ShowRecorderChannel(index, channel); });
+  }
   menu.addAction(tr("Snapshot"), this, [this, index] { Snapshot(index); });
   menu.addAction(grid_->enlarged() == index ? tr("Back to the grid") : tr("Full size"), this,
                  [this, index] { grid_->ToggleEnlarged(index); });

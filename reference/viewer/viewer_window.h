@@ -80,6 +80,9 @@ class ViewerWindow : public QMainWindow {
   // false when the companion refused.
   bool SetRecording(int index, bool on);
   bool Recording(int index) const;
+  // The recorder on tile index shows channel 1..4 full screen, or 0 all of
+  // them split (the library's recorder view keys); answered with commandDone.
+  void ShowRecorderChannel(int index, int channel);
 
  signals:
   // The device list and the tiles' status strips have been brought up to date.

@@ -130,6 +130,7 @@ class ViewerWindowTest : public QObject {
   void aSnapshotIsAPngOfTheTilesPicture();
   void doubleClickEnlargesATileAndBack();
   void aTileRecordsThroughTheCompanionUntilStopped();
+  void theRecordersViewSwitchesToOneChannelAndBack();
   void aNetworkCutShowsTheBreakAndTheRelogin();
   void anUnreachableDeviceLeavesTheWindowServingEvents();
   void theEventLogFiltersByDeviceKindAndTime();
@@ -255,6 +256,19 @@ void ViewerWindowTest::aTileRecordsThroughTheCompanionUntilStopped() {
   QTest::qWait(300);
   QCOMPARE(recorded(), stopped);
   QVERIFY(!window_->SetRecording(index, false));  // not recorded any more: the companion says so
+}
+
+void ViewerWindowTest::theRecordersViewSwitchesToOneChannelAndBack() {
+  const int index = window_->TileOf(recorder_id_);
+  QSignalSpy answered(window_.get(), &ViewerWindow::commandDone);
+  window_->ShowRecorderChannel(index, 3);
+  QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, kPictureWaitMs);
+  QVERIFY(answered.at(0).at(1).toBool());
+  QCOMPARE(recorder_->DisplayView(), 3);
+  window_->ShowRecorderChannel(index, 0);
+  QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 2, kPictureWaitMs);
+  QVERIFY(answered.at(1).at(1).toBool());
+  QCOMPARE(recorder_->DisplayView(), 0);
 }
 
 void ViewerWindowTest::doubleClickEnlargesATileAndBack() {
