@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "keepbook.h"
-#include "reference/dvrhost/exit_codes.h"
+#include "reference/host/exit_codes.h"
 
 namespace dvr::host {
 

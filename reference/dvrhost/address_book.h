@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "reference/dvrhost/database_session.h"
-#include "reference/dvrhost/login_options.h"
+#include "reference/host/database_session.h"
+#include "reference/host/login_options.h"
 
 namespace dvr::host {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "reference/dvrhost/database_session.h"
-#include "reference/dvrhost/host_libraries.h"
+#include "reference/host/database_session.h"
+#include "reference/host/host_libraries.h"
 
 namespace dvr::host {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "reference/dvrhost/exit_codes.h"
+#include "reference/host/exit_codes.h"
 
 namespace dvr::host {
 

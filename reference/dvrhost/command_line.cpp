@@ -12,10 +12,10 @@
 #include <CLI/CLI.hpp>
 
 #include "reference/dvrhost/commands.h"
-#include "reference/dvrhost/database_tables.h"
+#include "reference/host/database_tables.h"
 #include "reference/dvrhost/device_address.h"
-#include "reference/dvrhost/exit_codes.h"
-#include "reference/dvrhost/login_options.h"
+#include "reference/host/exit_codes.h"
+#include "reference/host/login_options.h"
 
 namespace dvr::host {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "reference/dvrhost/command_context.h"
-#include "reference/dvrhost/exit_codes.h"
-#include "reference/dvrhost/login_options.h"
+#include "reference/host/exit_codes.h"
+#include "reference/host/login_options.h"
 
 namespace dvr::host {
 

@@ -11,8 +11,8 @@
 
 #include "config_commands.h"
 #include "reference/dvrhost/commands.h"
-#include "reference/dvrhost/config_catalogue.h"
-#include "reference/dvrhost/config_layouts.h"
+#include "reference/host/config_catalogue.h"
+#include "reference/host/config_layouts.h"
 #include "reference/dvrhost/single_device.h"
 #include "reference/dvrhost/text_table.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "reference/dvrhost/config_layouts.h"
+#include "reference/host/config_layouts.h"
 
 namespace dvr::host {
 

@@ -7,7 +7,7 @@
 #include "config_commands.h"
 #include "device_config.h"
 #include "reference/dvrhost/config_json.h"
-#include "reference/dvrhost/config_types.h"
+#include "reference/host/config_types.h"
 #include "reference/dvrhost/demo_run.h"
 
 namespace dvr::host {

@@ -7,7 +7,7 @@
 
 #include "reference/dvrhost/demo_run.h"
 #include "reference/dvrhost/device_address.h"
-#include "reference/dvrhost/exit_codes.h"
+#include "reference/host/exit_codes.h"
 
 namespace dvr::host {
 

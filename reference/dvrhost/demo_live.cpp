@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "reference/dvrhost/demo_run.h"
-#include "reference/dvrhost/snapshot_png.h"
+#include "reference/host/snapshot_png.h"
 
 namespace dvr::host {
 

@@ -8,11 +8,11 @@
 
 #include "keepbook.h"
 #include "reference/dvrhost/demo_run.h"
-#include "reference/dvrhost/download_session.h"
-#include "reference/dvrhost/exit_codes.h"
-#include "reference/dvrhost/snapshot_png.h"
+#include "reference/host/download_session.h"
+#include "reference/host/exit_codes.h"
+#include "reference/host/snapshot_png.h"
 #include "reference/dvrhost/text_table.h"
-#include "reference/dvrhost/time_text.h"
+#include "reference/host/time_text.h"
 
 namespace dvr::host {
 

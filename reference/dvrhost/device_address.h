@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "reference/dvrhost/login_options.h"
+#include "reference/host/login_options.h"
 
 namespace dvr::host {
 

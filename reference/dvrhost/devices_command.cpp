@@ -7,9 +7,9 @@
 #include "reference/dvrhost/address_book.h"
 #include "reference/dvrhost/command_context.h"
 #include "reference/dvrhost/commands.h"
-#include "reference/dvrhost/database_session.h"
+#include "reference/host/database_session.h"
 #include "reference/dvrhost/device_address.h"
-#include "reference/dvrhost/login_options.h"
+#include "reference/host/login_options.h"
 #include "reference/dvrhost/text_table.h"
 
 namespace dvr::host {

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "reference/dvrhost/commands.h"
-#include "reference/dvrhost/download_session.h"
+#include "reference/host/download_session.h"
 #include "reference/dvrhost/single_device.h"
 
 namespace dvr::host {

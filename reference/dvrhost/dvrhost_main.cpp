@@ -9,8 +9,8 @@
 
 #include "reference/dvrhost/command_context.h"
 #include "reference/dvrhost/command_line.h"
-#include "reference/dvrhost/exit_codes.h"
-#include "reference/dvrhost/snapshot_png.h"
+#include "reference/host/exit_codes.h"
+#include "reference/host/snapshot_png.h"
 
 namespace {
 

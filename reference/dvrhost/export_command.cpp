@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "reference/dvrhost/commands.h"
-#include "reference/dvrhost/download_session.h"
-#include "reference/dvrhost/time_text.h"
+#include "reference/host/download_session.h"
+#include "reference/host/time_text.h"
 #include "reference/host/mp4_export.h"
 
 namespace dvr::host {

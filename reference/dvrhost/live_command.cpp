@@ -5,7 +5,7 @@
 
 #include "reference/dvrhost/commands.h"
 #include "reference/dvrhost/single_device.h"
-#include "reference/dvrhost/snapshot_png.h"
+#include "reference/host/snapshot_png.h"
 
 namespace dvr::host {
 

@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "reference/dvrhost/commands.h"
-#include "reference/dvrhost/database_session.h"
-#include "reference/dvrhost/playback_session.h"
-#include "reference/dvrhost/recording_files.h"
-#include "reference/dvrhost/snapshot_png.h"
-#include "reference/dvrhost/time_text.h"
+#include "reference/host/database_session.h"
+#include "reference/host/playback_session.h"
+#include "reference/host/recording_files.h"
+#include "reference/host/snapshot_png.h"
+#include "reference/host/time_text.h"
 
 namespace dvr::host {
 

@@ -15,7 +15,7 @@
 #include "device_settings.h"
 #include "reference/dvrhost/commands.h"
 #include "reference/dvrhost/config_json.h"
-#include "reference/dvrhost/config_types.h"
+#include "reference/host/config_types.h"
 #include "reference/dvrhost/ptz_moves.h"
 #include "reference/dvrhost/single_device.h"
 

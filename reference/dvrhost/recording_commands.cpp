@@ -7,6 +7,9 @@
 
 #include "reference/dvrhost/commands.h"
 #include "reference/dvrhost/single_device.h"
+#include "reference/host/playback_session.h"
+#include "reference/host/snapshot_png.h"
+#include "reference/host/time_text.h"
 
 namespace dvr::host {
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "reference/dvrhost/command_context.h"
-#include "reference/dvrhost/connection_monitor.h"
-#include "reference/dvrhost/database_session.h"
-#include "reference/dvrhost/live_session.h"
-#include "reference/dvrhost/login_options.h"
-#include "reference/dvrhost/message_loop.h"
+#include "reference/host/connection_monitor.h"
+#include "reference/host/database_session.h"
+#include "reference/host/live_session.h"
+#include "reference/host/login_options.h"
+#include "reference/host/message_loop.h"
 
 namespace dvr::host {
 

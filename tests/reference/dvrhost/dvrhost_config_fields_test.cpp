@@ -7,9 +7,9 @@
 #include <string>
 
 #include "config_commands.h"
-#include "reference/dvrhost/config_catalogue.h"
-#include "reference/dvrhost/config_layouts.h"
-#include "reference/dvrhost/exit_codes.h"
+#include "reference/host/config_catalogue.h"
+#include "reference/host/config_layouts.h"
+#include "reference/host/exit_codes.h"
 #include "tests/reference/devsim/json_text.h"
 
 namespace dvr::host {

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "reference/dvrhost/exit_codes.h"
-#include "reference/dvrhost/message_loop.h"
-#include "reference/dvrhost/picture.h"
-#include "reference/dvrhost/snapshot_png.h"
+#include "reference/host/exit_codes.h"
+#include "reference/host/message_loop.h"
+#include "reference/host/picture.h"
+#include "reference/host/snapshot_png.h"
 #include "reference/dvrhost/text_table.h"
 #include "tests/support/temporary_folder.h"
 

@@ -1,0 +1,62 @@
+// One tile of the live grid: the newest picture of the connection it shows,
+// scaled to the tile with its aspect kept, the overlay texts the library gave
+// with it (drawn as dvrhost draws them on snapshots), and a status strip.
+// Pictures are taken from the feed's mailbox when the tile paints.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include "reference/viewer/live_feed.h"
+
+namespace dvr::viewer {
+
+class LiveTile : public QWidget {
+  Q_OBJECT
+
+ public:
+  LiveTile(int index, QWidget* parent = nullptr);
+
+  int index() const { return index_; }
+  // The feed painted from (nullptr: none); the tile never owns it.
+  void SetFeed(LiveFeed* feed);
+  LiveFeed* feed() const { return feed_; }
+  // What the tile shows without pictures, and the status strip's text.
+  void SetCaption(const QString& caption);
+  void SetStatus(const QString& status);
+  const QString& status() const { return status_; }
+
+  // The picture painted last with its texts; nullptr before the first.
+  const host::Picture* picture() const { return picture_; }
+  // The overlay lines painted last.
+  QStringList OverlayLines() const;
+  // Takes the newest picture from the feed, if any, and repaints.
+  void TakePicture();
+
+ signals:
+  void doubleClicked(int index);
+  void menuRequested(int index, const QPoint& global_position);
+  void selected(int index);
+  // A click on the picture, at x, y of the picture's own pixels.
+  void pictureClicked(int index, int x, int y);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  const int index_;
+  LiveFeed* feed_ = nullptr;
+  // Where the picture is painted in the tile.
+  QRect PictureRect() const;
+
+  const host::Picture* picture_ = nullptr;
+  QImage image_;
+  QString caption_;
+  QString status_;
+};
+
+}  // namespace dvr::viewer

@@ -1,0 +1,152 @@
+// The viewer's main window: the device list of the address book with add,
+// edit, remove, connect and disconnect, and the live grid. Logins and
+// logouts run on a worker pool (they wait on the device, and the library
+// calls of the live session run one at a time), so the window keeps serving
+// events while a device does not answer; their results come back as queued
+// calls. The layout and which device shows on which tile are remembered.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QListWidget>
+#include <QMainWindow>
+#include <QThreadPool>
+#include <QTimer>
+
+#include "reference/host/database_session.h"
+#include "reference/host/live_session.h"
+#include "reference/host/message_loop.h"
+#include "reference/viewer/address_book.h"
+#include "reference/viewer/event_log.h"
+#include "reference/viewer/live_feed.h"
+#include "reference/viewer/live_grid.h"
+#include "reference/viewer/ptz_panel.h"
+#include "reference/viewer/settings_dialog.h"
+#include "reference/viewer/viewer_host_window.h"
+
+namespace dvr::viewer {
+
+struct ViewerOptions {
+  std::string library_folder;  // where the libraries are loaded from
+  std::string database;        // the database file (its address book)
+  std::string snapshot_folder; // where PNG snapshots go
+  std::string recording_folder;  // where the companion records to
+};
+
+enum class DeviceState { kOff, kConnecting, kLive, kBroken, kFailed };
+
+class ViewerWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Throws HostError when a library, the engine or the database cannot be loaded.
+  explicit ViewerWindow(const ViewerOptions& options, QWidget* parent = nullptr);
+  ~ViewerWindow() override;
+
+  AddressBook& book() { return *book_; }
+  host::DatabaseSession& database() { return *database_; }
+  EventLog* eventLog() const { return event_log_; }
+  LiveGrid* grid() const { return grid_; }
+  QListWidget* deviceList() const { return device_list_; }
+  PtzPanel* ptzPanel() const { return ptz_panel_; }
+  // The tile the PTZ pad and the tile actions work on.
+  int currentTile() const { return current_tile_; }
+  void SetCurrentTile(int index);
+  // The settings dialog of the current tile's device, shown.
+  SettingsDialog* OpenSettings();
+
+  // Rereads the address book into the device list.
+  void ReloadDevices();
+  void Connect(int id);
+  void Disconnect(int id);
+  void ConnectAll();
+  // The address book row of address:port, 0 when none.
+  int DeviceId(const std::string& address, uint16_t port) const;
+  DeviceState State(int id) const;
+  int Relogins(int id) const;
+  // The tile that shows device id, -1 when none does.
+  int TileOf(int id) const;
+  // Shows device id (0: none) on tile index.
+  void AssignTile(int index, int id);
+  // The tile's picture as a PNG in the snapshot folder, with its overlay
+  // texts; the file's path, empty when the tile shows no picture.
+  QString Snapshot(int index);
+  void SetSound(int index, bool on);
+  // Starts or stops the companion's recording of tile index's connection;
+  // false when the companion refused.
+  bool SetRecording(int index, bool on);
+  bool Recording(int index) const;
+  // The recorder on tile index shows channel 1..4 full screen, or 0 all of
+  // them split (the library's recorder view keys); answered with commandDone.
+  void ShowRecorderChannel(int index, int channel);
+
+ signals:
+  // The device list and the tiles' status strips have been brought up to date.
+  void statusShown();
+  // A device command of the PTZ pad has been answered (ok: the library said 1).
+  void commandDone(const QString& what, bool ok);
+
+ private:
+  struct Device {
+    BookEntry entry;
+    DeviceState state = DeviceState::kOff;
+    QString error;
+    host::ConnectionMonitor* monitor = nullptr;
+    std::shared_ptr<LiveFeed> feed;
+    bool sound = true;
+    double rate = 0;  // pictures a second, measured each status interval
+    bool recording = false;
+  };
+
+  static QString Key(const host::DeviceLogin& login);
+  Device* Find(int id);
+  const Device* Find(int id) const;
+  Device* FindSlot(uintptr_t slot);
+  void OnConnected(int id, host::ConnectionMonitor* monitor);
+  void OnConnectFailed(int id, const QString& error);
+  void OnPosted(quint32 message, quintptr wparam, qintptr lparam);
+  void OnPicture(int id);
+  void MeasureRates();
+  void RefreshStatus();
+  void RefreshTile(int index);
+  void ShowTileMenu(int index, const QPoint& position);
+  void AddDevice();
+  void EditDevice();
+  void RemoveDevice();
+  int SelectedDevice() const;
+  void SaveSettings() const;
+  void RestoreSettings();
+  QString StatusText(const Device& device) const;
+  // The slot of the connection the current tile shows, 0 when none.
+  int CurrentSlot() const;
+  // Runs work (true: the library accepted) on the device-command thread, in
+  // the order asked, and reports it with commandDone.
+  void RunCommand(const QString& what, std::function<bool(int slot)> work);
+  void ConnectPtzPanel();
+  // Centres the camera of tile index on x, y of its picture when the pad says so.
+  void CentreOn(int index, int x, int y);
+
+  const ViewerOptions options_;
+  host::MessageLoop loop_;
+  std::unique_ptr<host::DatabaseSession> database_;
+  std::unique_ptr<AddressBook> book_;
+  ViewerHostWindow* host_window_;
+  std::unique_ptr<host::LiveSession> live_;
+  QThreadPool workers_;
+  QThreadPool device_commands_;  // one thread: a release never overtakes its press
+  std::map<int, Device> devices_;
+  std::array<QString, kTileCount> tile_keys_;  // the address:port each tile shows
+  LiveGrid* grid_;
+  QListWidget* device_list_;
+  PtzPanel* ptz_panel_;
+  EventLog* event_log_;
+  SettingsDialog* settings_ = nullptr;
+  int current_tile_ = 0;
+  QTimer status_timer_;
+};
+
+}  // namespace dvr::viewer

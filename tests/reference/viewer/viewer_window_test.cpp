@@ -1,0 +1,532 @@
+// The viewer's window driven as a person drives it, offscreen, against a
+// simulated recorder and PTZ camera started in this process: pictures in the
+// tiles, the break and relogin of a network cut, a login that waits while
+// the window keeps serving events, the address book, the grid and what the
+// window remembers. The windows' pictures are saved beside the test.
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "reference/devsim/simulator.h"
+#include "reference/host/snapshot_png.h"
+#include "reference/viewer/viewer_window.h"
+
+namespace dvr::viewer {
+
+namespace {
+
+constexpr int kPictureWidth = 352;
+constexpr int kPictureHeight = 288;
+constexpr int kPictureWaitMs = 15000;
+// The library's first relogin attempt comes the moment it sees the break.
+constexpr int kReloginWaitMs = 30000;
+
+// A port on loopback that accepts connections into its backlog and never
+// answers, as a device that hangs does; closed, it resets what it holds.
+class SilentListener {
+ public:
+  SilentListener() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(socket_, 4) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      qFatal("no loopback listener");
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentListener() { Close(); }
+  uint16_t port() const { return port_; }
+  void Close() {
+    if (socket_ >= 0) ::close(socket_);
+    socket_ = -1;
+  }
+
+ private:
+  int socket_;
+  uint16_t port_ = 0;
+};
+
+struct ColourCount {
+  QColor colour;
+  int pixels = 0;
+};
+
+// How many of the test pattern's six coloured bars cover at least a share
+// of the image (JPEG moves each colour a little).
+int ColourBarsIn(const QImage& image) {
+  std::vector<ColourCount> bars = {{QColor(191, 191, 0)}, {QColor(0, 191, 191)}, {QColor(0, 191, 0)},
+                                   {QColor(191, 0, 191)}, {QColor(191, 0, 0)},   {QColor(0, 0, 191)}};
+  const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < pixels.height(); y += 2) {
+    for (int x = 0; x < pixels.width(); x += 2) {
+      const QColor pixel = pixels.pixelColor(x, y);
+      for (ColourCount& bar : bars) {
+        if (std::abs(pixel.red() - bar.colour.red()) < 40 && std::abs(pixel.green() - bar.colour.green()) < 40 &&
+            std::abs(pixel.blue() - bar.colour.blue()) < 40) {
+          ++bar.pixels;
+        }
+      }
+    }
+  }
+  const int sampled = (pixels.width() / 2) * (pixels.height() / 2);
+  return static_cast<int>(std::count_if(bars.begin(), bars.end(),
+                                        [&](const ColourCount& bar) { return bar.pixels * 100 >= sampled; }));
+}
+
+// The share of pixels of the tile's empty background colour.
+double BackgroundShare(const QImage& image) {
+  const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+  int background = 0;
+  for (int y = 0; y < pixels.height(); ++y) {
+    for (int x = 0; x < pixels.width(); ++x) background += pixels.pixel(x, y) == qRgb(24, 24, 28) ? 1 : 0;
+  }
+  return static_cast<double>(background) / (pixels.width() * pixels.height());
+}
+
+// White text pixels in the picture's lower left corner, where the date and
+// time line is drawn.
+int TextPixelsLowerLeft(const QImage& image) {
+  const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+  int white = 0;
+  for (int y = pixels.height() * 3 / 4; y < pixels.height(); ++y) {
+    for (int x = 0; x < pixels.width() / 2; ++x) white += pixels.pixel(x, y) == qRgb(255, 255, 255) ? 1 : 0;
+  }
+  return white;
+}
+
+void Save(QWidget* widget, const QString& name) {
+  widget->grab().save(QDir(DVR_TEST_OUTPUT_DIR).filePath(name + ".png"), "PNG");
+}
+
+}  // namespace
+
+class ViewerWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void connectedDevicesShowTheirPicturesInTheirTiles();
+  void aSnapshotIsAPngOfTheTilesPicture();
+  void doubleClickEnlargesATileAndBack();
+  void aTileRecordsThroughTheCompanionUntilStopped();
+  void theRecordersViewSwitchesToOneChannelAndBack();
+  void aNetworkCutShowsTheBreakAndTheRelogin();
+  void anUnreachableDeviceLeavesTheWindowServingEvents();
+  void theEventLogFiltersByDeviceKindAndTime();
+  void theAddressBookKeepsDevicesWithSealedPasswords();
+  void aHeldPtzButtonMovesTheCameraAndItsReleaseStopsIt();
+  void aPresetIsStoredGoneToAndDeleted();
+  void aClickOnThePictureCentresTheCameraTowardIt();
+  void aTitleChangedInTheSettingsReachesTheDeviceAndTheOverlay();
+  void theWindowRemembersItsLayoutAndTiles();
+
+ private:
+  std::unique_ptr<ViewerWindow> MakeWindow();
+  // The event log's rows of kind as the window shows them.
+  int LogRows(const QString& kind);
+
+  QTemporaryDir folder_;
+  ViewerOptions options_;
+  std::unique_ptr<devsim::Simulator> simulator_;
+  devsim::SimulatedDevice* recorder_ = nullptr;
+  devsim::SimulatedDevice* camera_ = nullptr;
+  std::unique_ptr<ViewerWindow> window_;
+  int recorder_id_ = 0;
+  int camera_id_ = 0;
+};
+
+std::unique_ptr<ViewerWindow> ViewerWindowTest::MakeWindow() {
+  auto window = std::make_unique<ViewerWindow>(options_);
+  window->resize(1000, 700);
+  window->show();
+  return window;
+}
+
+int ViewerWindowTest::LogRows(const QString& kind) {
+  EventLog* log = window_->eventLog();
+  log->Refresh();
+  const int index = log->kindFilter()->findText(kind);
+  if (index < 0) return 0;
+  log->kindFilter()->setCurrentIndex(index);
+  const int rows = log->table()->rowCount();
+  log->kindFilter()->setCurrentIndex(0);
+  return rows;
+}
+
+void ViewerWindowTest::initTestCase() {
+  QVERIFY(folder_.isValid());
+  options_.library_folder = DVR_TEST_LIB_DIR;
+  options_.database = host::CopyDatabase(DVR_TEST_DATABASE, folder_.path().toStdString());
+  options_.snapshot_folder = folder_.filePath("snapshots").toStdString();
+  options_.recording_folder = folder_.filePath("recordings").toStdString();
+  QVERIFY(QDir().mkpath(folder_.filePath("recordings")));
+  simulator_ = std::make_unique<devsim::Simulator>();
+  recorder_ = &simulator_->AddRecorder({.width = kPictureWidth, .height = kPictureHeight, .frame_rate = 10});
+  camera_ = &simulator_->AddCamera({.width = kPictureWidth, .height = kPictureHeight, .frame_rate = 10});
+  window_ = MakeWindow();
+  for (const devsim::SimulatedDevice* device : {recorder_, camera_}) {
+    host::DeviceLogin login;
+    login.address = device->address();
+    login.port = device->port();
+    window_->book().Add(login);
+  }
+  window_->ReloadDevices();
+  recorder_id_ = window_->DeviceId(recorder_->address(), recorder_->port());
+  camera_id_ = window_->DeviceId(camera_->address(), camera_->port());
+  QVERIFY(recorder_id_ != 0 && camera_id_ != 0);
+}
+
+void ViewerWindowTest::cleanupTestCase() {
+  window_.reset();
+  simulator_.reset();
+  host::ReleaseDrawingCaches();
+}
+
+void ViewerWindowTest::connectedDevicesShowTheirPicturesInTheirTiles() {
+  window_->Connect(recorder_id_);
+  window_->Connect(camera_id_);
+  for (const int id : {recorder_id_, camera_id_}) {
+    QTRY_COMPARE_WITH_TIMEOUT(window_->State(id), DeviceState::kLive, kPictureWaitMs);
+    const int index = window_->TileOf(id);
+    QVERIFY(index >= 0);
+    LiveTile* tile = window_->grid()->tile(index);
+    QTRY_VERIFY_WITH_TIMEOUT(tile->picture() != nullptr, kPictureWaitMs);
+    const QImage shown = tile->grab().toImage();
+    QVERIFY2(ColourBarsIn(shown) >= 5, qPrintable(QString("tile %1 shows %2 colour bars").arg(index).arg(ColourBarsIn(shown))));
+    QVERIFY(BackgroundShare(shown) < 0.5);
+    // The texts the library gave with the picture: the date and time line,
+    // drawn white on its box in the lower left corner.
+    const QStringList lines = tile->OverlayLines();
+    QVERIFY(!lines.value(1).isEmpty());
+    QVERIFY(TextPixelsLowerLeft(shown) > 20);
+    QVERIFY(tile->status().contains("pic/s"));
+  }
+  // The camera's title line is the library's channel title.
+  QVERIFY(window_->grid()->tile(window_->TileOf(camera_id_))->OverlayLines().value(2).contains("CH1"));
+  Save(window_.get(), "viewer_live");
+}
+
+void ViewerWindowTest::aSnapshotIsAPngOfTheTilesPicture() {
+  const int index = window_->TileOf(camera_id_);
+  QVERIFY(index >= 0);
+  const QString path = window_->Snapshot(index);
+  QVERIFY(!path.isEmpty());
+  const QImage snapshot(path);
+  QCOMPARE(snapshot.width(), kPictureWidth);
+  QVERIFY(ColourBarsIn(snapshot) >= 5);
+  QVERIFY(window_->Snapshot(window_->grid()->layout() - 1).isEmpty());  // an empty tile has no picture
+}
+
+void ViewerWindowTest::aTileRecordsThroughTheCompanionUntilStopped() {
+  const int index = window_->TileOf(camera_id_);
+  const QDir folder(folder_.filePath("recordings"));
+  QVERIFY(window_->SetRecording(index, true));
+  QVERIFY(window_->Recording(index));
+  QTRY_VERIFY_WITH_TIMEOUT(window_->grid()->tile(index)->status().contains("rec"), kPictureWaitMs);
+  const auto recorded = [&] {
+    qint64 bytes = 0;
+    for (const QFileInfo& file : folder.entryInfoList({"*.kmx"}, QDir::Files)) bytes += file.size();
+    return bytes;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(recorded() > 0, kPictureWaitMs);
+  QVERIFY(window_->SetRecording(index, false));
+  QVERIFY(!window_->Recording(index));
+  const qint64 stopped = recorded();
+  QTest::qWait(300);
+  QCOMPARE(recorded(), stopped);
+  QVERIFY(!window_->SetRecording(index, false));  // not recorded any more: the companion says so
+}
+
+void ViewerWindowTest::theRecordersViewSwitchesToOneChannelAndBack() {
+  const int index = window_->TileOf(recorder_id_);
+  QSignalSpy answered(window_.get(), &ViewerWindow::commandDone);
+  window_->ShowRecorderChannel(index, 3);
+  QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, kPictureWaitMs);
+  QVERIFY(answered.at(0).at(1).toBool());
+  QCOMPARE(recorder_->DisplayView(), 3);
+  window_->ShowRecorderChannel(index, 0);
+  QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 2, kPictureWaitMs);
+  QVERIFY(answered.at(1).at(1).toBool());
+  QCOMPARE(recorder_->DisplayView(), 0);
+}
+
+void ViewerWindowTest::doubleClickEnlargesATileAndBack() {
+  LiveGrid* grid = window_->grid();
+  const int index = window_->TileOf(recorder_id_);
+  QTest::mouseDClick(grid->tile(index), Qt::LeftButton);
+  QCOMPARE(grid->enlarged(), index);
+  QTRY_VERIFY(grid->tile(index)->width() > grid->width() * 9 / 10);
+  QVERIFY(!grid->tile(window_->TileOf(camera_id_))->isVisible());
+  Save(window_.get(), "viewer_enlarged");
+  QTest::mouseDClick(grid->tile(index), Qt::LeftButton);
+  QCOMPARE(grid->enlarged(), -1);
+  QTRY_VERIFY(grid->tile(window_->TileOf(camera_id_))->isVisible());
+  QVERIFY(grid->tile(index)->width() < grid->width() * 6 / 10);
+}
+
+void ViewerWindowTest::aNetworkCutShowsTheBreakAndTheRelogin() {
+  LiveTile* tile = window_->grid()->tile(window_->TileOf(camera_id_));
+  QStringList shown;
+  const QMetaObject::Connection watch =
+      connect(window_.get(), &ViewerWindow::statusShown, this, [&] { shown << tile->status(); });
+  const int relogins = window_->Relogins(camera_id_);
+  const int logouts = LogRows("Logout");
+  const int logins = LogRows("Login");
+  QVERIFY(camera_->InterruptNetwork());
+  QTRY_VERIFY_WITH_TIMEOUT(window_->Relogins(camera_id_) == relogins + 1, kReloginWaitMs);
+  disconnect(watch);
+  QCOMPARE(window_->State(camera_id_), DeviceState::kLive);
+  const auto broken = std::find_if(shown.begin(), shown.end(), [](const QString& text) { return text.contains("break"); });
+  QVERIFY2(broken != shown.end(), qPrintable(shown.join('\n')));
+  const auto relogged = std::find_if(broken, shown.end(), [&](const QString& text) {
+    return text.contains("live") && text.contains(QString("relogins %1").arg(relogins + 1));
+  });
+  QVERIFY2(relogged != shown.end(), qPrintable(shown.join('\n')));
+  QTRY_VERIFY_WITH_TIMEOUT(tile->status().contains(QString("relogins %1").arg(relogins + 1)), kPictureWaitMs);
+  // The event log shows the break (a logout) and the relogin (a login),
+  // naming the address book's devices at the address.
+  QTRY_VERIFY_WITH_TIMEOUT(LogRows("Logout") > logouts && LogRows("Login") > logins, kPictureWaitMs);
+  EventLog* log = window_->eventLog();
+  log->kindFilter()->setCurrentIndex(log->kindFilter()->findText("Login"));
+  QVERIFY(log->table()->item(0, 3)->text().contains(QString("127.0.0.1:%1").arg(camera_->port())));
+  log->kindFilter()->setCurrentIndex(0);
+  Save(window_.get(), "viewer_relogin");
+}
+
+void ViewerWindowTest::anUnreachableDeviceLeavesTheWindowServingEvents() {
+  SilentListener silent;
+  host::DeviceLogin login;
+  login.address = "127.0.0.1";
+  login.port = silent.port();
+  window_->book().Add(login);
+  window_->ReloadDevices();
+  const int id = window_->DeviceId(login.address, login.port);
+  QVERIFY(id != 0);
+  window_->Connect(id);
+  QCOMPARE(window_->State(id), DeviceState::kConnecting);
+  int ticks = 0;
+  QTimer timer;
+  connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+  timer.start(10);
+  QTRY_VERIFY_WITH_TIMEOUT(ticks >= 30, 5000);
+  // Still waiting for the device while the window served every tick.
+  QCOMPARE(window_->State(id), DeviceState::kConnecting);
+  Save(window_.get(), "viewer_waiting_login");
+  silent.Close();
+  QTRY_COMPARE_WITH_TIMEOUT(window_->State(id), DeviceState::kFailed, kPictureWaitMs);
+  QVERIFY(window_->book().Remove(id));
+  window_->ReloadDevices();
+}
+
+void ViewerWindowTest::theEventLogFiltersByDeviceKindAndTime() {
+  EventLog* log = window_->eventLog();
+  log->Refresh();
+  const int all = log->table()->rowCount();
+  QVERIFY(all >= 2);  // at least the logins of the recorder and the camera
+  log->kindFilter()->setCurrentIndex(log->kindFilter()->findText("Login"));
+  const int logins = log->table()->rowCount();
+  QVERIFY(logins >= 2 && logins <= all);
+  for (int row = 0; row < logins; ++row) QCOMPARE(log->table()->item(row, 1)->text(), QString("Login"));
+  log->deviceFilter()->setCurrentIndex(log->deviceFilter()->findText("127.0.0.1"));
+  QCOMPARE(log->table()->rowCount(), logins);
+  log->sinceFilter()->setDateTime(QDateTime::currentDateTime().addDays(1));
+  QCOMPARE(log->table()->rowCount(), 0);
+  log->sinceFilter()->setDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+  log->kindFilter()->setCurrentIndex(0);
+  log->deviceFilter()->setCurrentIndex(0);
+  QCOMPARE(log->table()->rowCount(), all);
+}
+
+void ViewerWindowTest::theAddressBookKeepsDevicesWithSealedPasswords() {
+  AddressBook& book = window_->book();
+  host::DeviceLogin login;
+  login.address = "192.0.2.7";
+  login.port = 8080;
+  login.user = "operator";
+  login.password = "s3cret-pass";
+  book.Add(login);
+  const auto find = [&](const std::string& address) -> const BookEntry* {
+    static std::vector<BookEntry> entries;
+    entries = book.Entries();
+    for (const BookEntry& entry : entries) {
+      if (entry.login.address == address) return &entry;
+    }
+    return nullptr;
+  };
+  const BookEntry* added = find("192.0.2.7");
+  QVERIFY(added != nullptr);
+  QCOMPARE(added->login.port, uint16_t{8080});
+  QCOMPARE(added->login.user, std::string("operator"));
+  QCOMPARE(added->login.password, std::string("s3cret-pass"));
+  // What the database holds is not the password itself.
+  bool clear_text_stored = false;
+  for (const nlohmann::json& row : window_->database().ReadTable(*host::FindTable("addressbook"))) {
+    clear_text_stored = clear_text_stored || row.value("Password", std::string()) == "s3cret-pass";
+  }
+  QVERIFY(!clear_text_stored);
+  login.port = 8081;
+  login.password = "changed-pass";
+  book.Replace(added->id, login);
+  const BookEntry* edited = find("192.0.2.7");
+  QVERIFY(edited != nullptr);
+  QCOMPARE(edited->login.port, uint16_t{8081});
+  QCOMPARE(edited->login.password, std::string("changed-pass"));
+  QVERIFY(book.Remove(edited->id));
+  QVERIFY(find("192.0.2.7") == nullptr);
+  window_->ReloadDevices();
+  QCOMPARE(window_->deviceList()->count(), 2);
+}
+
+void ViewerWindowTest::aHeldPtzButtonMovesTheCameraAndItsReleaseStopsIt() {
+  QTest::mouseClick(window_->grid()->tile(window_->TileOf(camera_id_)), Qt::LeftButton);
+  QCOMPARE(window_->currentTile(), window_->TileOf(camera_id_));
+  QSignalSpy answered(window_.get(), &ViewerWindow::commandDone);
+  QPushButton* left = window_->ptzPanel()->findChild<QPushButton*>("ptz-left");
+  QVERIFY(left != nullptr);
+  const devsim::PtzPosition before = camera_->Ptz();
+  QTest::mousePress(left, Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(camera_->Ptz().pan < before.pan, kPictureWaitMs);
+  QCOMPARE(camera_->Ptz().tilt, before.tilt);
+  QTest::mouseRelease(left, Qt::LeftButton);
+  QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 2, kPictureWaitMs);
+  QVERIFY(answered.at(0).at(1).toBool() && answered.at(1).at(1).toBool());
+  const devsim::PtzPosition stopped = camera_->Ptz();
+  QTest::qWait(300);
+  QCOMPARE(camera_->Ptz().pan, stopped.pan);
+}
+
+void ViewerWindowTest::aPresetIsStoredGoneToAndDeleted() {
+  PtzPanel* panel = window_->ptzPanel();
+  const auto listed = [panel](const QString& name) {
+    for (int row = 0; row < panel->presetList()->count(); ++row) {
+      if (panel->presetList()->item(row)->text().endsWith(" " + name)) return row;
+    }
+    return -1;
+  };
+  QTest::mouseClick(window_->grid()->tile(window_->TileOf(camera_id_)), Qt::LeftButton);
+  const devsim::PtzPosition stored = camera_->Ptz();
+  QTest::keyClicks(panel->presetName(), "Gate");
+  QTest::mouseClick(panel->findChild<QPushButton*>("preset-store"), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(listed("Gate") >= 0, kPictureWaitMs);
+  // Away from the preset, then back to it.
+  QPushButton* up = panel->findChild<QPushButton*>("ptz-up");
+  QTest::mousePress(up, Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(camera_->Ptz().tilt != stored.tilt, kPictureWaitMs);
+  QTest::mouseRelease(up, Qt::LeftButton);
+  panel->presetList()->setCurrentRow(listed("Gate"));
+  QTest::mouseClick(panel->findChild<QPushButton*>("preset-go"), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(camera_->Ptz().tilt == stored.tilt && camera_->Ptz().pan == stored.pan, kPictureWaitMs);
+  panel->presetList()->setCurrentRow(listed("Gate"));
+  QTest::mouseClick(panel->findChild<QPushButton*>("preset-delete"), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(listed("Gate") < 0, kPictureWaitMs);
+  Save(window_.get(), "viewer_ptz");
+}
+
+void ViewerWindowTest::aClickOnThePictureCentresTheCameraTowardIt() {
+  LiveTile* tile = window_->grid()->tile(window_->TileOf(camera_id_));
+  QSignalSpy answered(window_.get(), &ViewerWindow::commandDone);
+  // Without the pad's say-so a click only selects the tile.
+  QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() * 3 / 4, tile->height() / 2));
+  QTest::qWait(100);
+  QCOMPARE(answered.count(), 0);
+  const devsim::PtzPosition before = camera_->Ptz();
+  window_->ptzPanel()->clickCentresBox()->setChecked(true);
+  // Right of the centre, above it: the head pans right and tilts up.
+  QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() * 3 / 4, tile->height() / 2 - tile->height() / 8));
+  QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, kPictureWaitMs);
+  QVERIFY(answered.at(0).at(1).toBool());
+  QTRY_VERIFY_WITH_TIMEOUT(camera_->Ptz().pan > before.pan, kPictureWaitMs);
+  QVERIFY(camera_->Ptz().tilt < before.tilt);
+  window_->ptzPanel()->clickCentresBox()->setChecked(false);
+}
+
+void ViewerWindowTest::aTitleChangedInTheSettingsReachesTheDeviceAndTheOverlay() {
+  LiveTile* tile = window_->grid()->tile(window_->TileOf(camera_id_));
+  QTest::mouseClick(tile, Qt::LeftButton);
+  SettingsDialog* dialog = window_->OpenSettings();
+  const int change = dialog->commandBox()->findData("change-configuration");
+  QVERIFY(change >= 0);
+  dialog->commandBox()->setCurrentIndex(change);
+  const auto set = [&](const QString& title) {
+    QTest::mouseClick(dialog->findChild<QPushButton*>("settings-read"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->answer()->text(), QString("read"), kPictureWaitMs);
+    QTreeWidgetItem* title_field = dialog->Field("general/device_title");
+    QTreeWidgetItem* category = dialog->Field("masks/category_mask");
+    QTreeWidgetItem* items = dialog->Field("masks/general_items");
+    QVERIFY(title_field != nullptr && category != nullptr && items != nullptr);
+    title_field->setText(1, title);
+    category->setText(1, "1");
+    items->setText(1, "1");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("settings-apply"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->answer()->text().endsWith("…"), kPictureWaitMs);
+  };
+  set("Gate");
+  QCOMPARE(dialog->answer()->text(), QString("the device took the settings"));
+  QCOMPARE(camera_->Value("General.DeviceTitle").value_or(""), std::string("Gate"));
+  QTRY_VERIFY_WITH_TIMEOUT(tile->OverlayLines().join('|').contains("Gate"), kPictureWaitMs);
+  Save(dialog, "viewer_settings");
+  // The library's refusal is shown and nothing reaches the device.
+  set("Gate&Yard");
+  QVERIFY(dialog->answer()->text().startsWith("the device refused"));
+  QCOMPARE(camera_->Value("General.DeviceTitle").value_or(""), std::string("Gate"));
+  dialog->close();
+}
+
+void ViewerWindowTest::theWindowRemembersItsLayoutAndTiles() {
+  QAction* nine = window_->findChild<QAction*>("layout9");
+  QVERIFY(nine != nullptr);
+  nine->trigger();
+  QCOMPARE(window_->grid()->layout(), 9);
+  window_->AssignTile(8, camera_id_);
+  QCOMPARE(window_->TileOf(camera_id_), 8);
+  QTRY_VERIFY_WITH_TIMEOUT(window_->grid()->tile(8)->picture() != nullptr, kPictureWaitMs);
+  Save(window_.get(), "viewer_nine");
+  window_.reset();
+  window_ = MakeWindow();
+  QCOMPARE(window_->grid()->layout(), 9);
+  const int camera = window_->DeviceId(camera_->address(), camera_->port());
+  QCOMPARE(window_->TileOf(camera), 8);
+  window_->Connect(camera);
+  QTRY_VERIFY_WITH_TIMEOUT(window_->grid()->tile(8)->picture() != nullptr, kPictureWaitMs);
+}
+
+}  // namespace dvr::viewer
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+  qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+  qputenv("DVR_AUDIO_DEVICE", "null");
+  qunsetenv("KEEPBOOK_DB_PASSWORD");
+  qunsetenv("DVR_TRACE");
+  QApplication application(argc, argv);
+  QCoreApplication::setOrganizationName("dvr");
+  QCoreApplication::setApplicationName("dvrviewer-test");
+  dvr::viewer::ViewerWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "viewer_window_test.moc"
