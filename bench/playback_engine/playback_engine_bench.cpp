@@ -1,13 +1,18 @@
 // The reference playback engine's cost: CPU time per picture delivered at
-// normal speed and at the fastest forward step, against a bare FFmpeg decode
-// of the same frames (and that decode with the conversion to 4 bytes a pixel
-// the engine also does, unpaced and paced as the engine is); and how long a
-// seek to a time in a 24-hour recording takes, from the index lookup to the
-// first picture. Every measurement runs once a round, in turn, so that a
-// change in the machine's load touches all of them alike; the figures are
-// the medians over the rounds. Prints its figures.
+// normal speed and at the fastest forward step, against a bare back-to-back
+// decode of the same pictures to 4 bytes a pixel by the decoder the engine
+// uses (so that the ratio is what the engine adds: reading, pacing, waking
+// up on cold caches, buffering); for comparison, the same bare decode paced
+// at the recording's rate one picture at a time and in bursts; and how long
+// a seek to a time in a 24-hour recording takes, from the index lookup to
+// the first picture. Every measurement runs once a round, in turn, so that a
+// change in the machine's load touches all of them alike; each ratio is
+// taken within a round, and its median and range over the rounds printed.
+// The whole program runs on one core, the last of those it may use, so that
+// the engine's thread and the bare loops run alike.
 //
 //   playback_engine_bench [--folder DIR] [--width W --height H --seconds S --rate R --rounds N]
+#include <sched.h>
 #include <time.h>
 #include <turbojpeg.h>
 
@@ -25,16 +30,13 @@
 #include <thread>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libswscale/swscale.h>
-}
-
 #include "common/recording_files.h"
 #include "reference/capturist/frame_reader.h"
 #include "reference/capturist/kmx_format.h"
 #include "reference/capturist/recording_file_writer.h"
+#include "reference/media/picture_decoder.h"
 #include "reference/playback_engine/engine_records.h"
+#include "reference/playback_engine/read_ahead.h"
 #include "reference/playback_engine/reference_playback_engine.h"
 #include "reference/playback_engine/transport.h"
 
@@ -50,6 +52,22 @@ struct Options {
   int rate = 25;
   int rounds = 5;
 };
+
+// Keeps this thread, and the threads it starts, on the last core it may use.
+bool RunOnOneCore() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
+  for (int core = CPU_SETSIZE - 1; core >= 0; --core) {
+    if (!CPU_ISSET(core, &allowed)) continue;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0) return false;
+    std::printf("on core %d\n", core);
+    return true;
+  }
+  return false;
+}
 
 double ProcessCpuSeconds() {
   timespec now{};
@@ -178,54 +196,43 @@ double EngineCpuPerPicture(PlaybackEngine* engine, const std::string& path, int 
   return cpu / *pictures;
 }
 
-// Decodes every frame of the recording with libavcodec's MJPEG decoder, as an
-// application would without the engine; with convert, also to BGRA; with a
-// paced rate, one picture at each tick of that many a second.
-double BareDecodeCpuPerPicture(const std::string& path, bool convert, int paced_rate = 0) {
+// How a bare loop paces its decoding: unpaced (rate 0), or `burst` pictures
+// back to back at every burst-th tick of `rate` a second; woken, the loop
+// also wakes at the ticks between, as a player that shows each picture at
+// its time must.
+struct Pace {
+  int rate = 0;
+  int burst = 1;
+  bool woken = false;
+};
+
+// Reads and decodes every picture of the recording to BGRA with the
+// engine's decoder, as a bare loop without the engine would; CPU seconds a
+// picture.
+double BareDecodeCpuPerPicture(const std::string& path, Pace pace) {
   dvr::kmx::FileByteSource source;
-  if (!source.Open(path)) return -1;
-  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
-  AVCodecContext* context = avcodec_alloc_context3(codec);
-  context->thread_count = 1;
-  avcodec_open2(context, codec, nullptr);
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  SwsContext* scaler = nullptr;
+  dvr::media::PictureDecoder decoder;
+  if (!source.Open(path) || !decoder.Open(AV_CODEC_ID_MJPEG)) return -1;
   std::vector<unsigned char> payload;
-  std::vector<unsigned char> pixels;
   int pictures = 0;
   const double cpu_before = ProcessCpuSeconds();
   uint64_t offset = dvr::kRecordingHeaderSize;
   dvr::kmx::FrameAt at;
-  Clock::time_point due = Clock::now();
-  const Clock::duration tick = Clock::duration(std::chrono::seconds(1)) / std::max(paced_rate, 1);
-  while (dvr::kmx::ReadFrameAt(source, offset, &at) == dvr::kmx::FrameRead::Frame) {
-    if (paced_rate > 0) {
-      std::this_thread::sleep_until(due);
-      due += tick;
+  const Clock::time_point start = Clock::now();
+  const Clock::duration tick = Clock::duration(std::chrono::seconds(1)) / std::max(pace.rate, 1);
+  for (int ticks = 0, read = 1; read > 0; ++ticks) {
+    const bool bursts = ticks % pace.burst == 0;
+    if (pace.rate > 0 && (bursts || pace.woken)) std::this_thread::sleep_until(start + tick * ticks);
+    if (!bursts) continue;
+    for (read = 0; read < pace.burst && dvr::kmx::ReadFrameAt(source, offset, &at) == dvr::kmx::FrameRead::Frame;
+         ++read) {
+      dvr::kmx::ReadPayload(source, at, &payload);
+      offset = at.End();
+      pictures += decoder.Decode(payload.data(), payload.size(), true, [](const dvr::media::BgraPicture&) {});
     }
-    dvr::kmx::ReadPayload(source, at, &payload);
-    offset = at.End();
-    packet->data = payload.data();
-    packet->size = static_cast<int>(payload.size());
-    if (avcodec_send_packet(context, packet) < 0 || avcodec_receive_frame(context, frame) < 0) continue;
-    if (convert) {
-      scaler = sws_getCachedContext(scaler, frame->width, frame->height, AV_PIX_FMT_YUV420P, frame->width,
-                                    frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-      pixels.resize(static_cast<std::size_t>(frame->width) * static_cast<std::size_t>(frame->height) * 4);
-      uint8_t* planes[1] = {pixels.data()};
-      const int strides[1] = {frame->width * 4};
-      sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    }
-    av_frame_unref(frame);
-    ++pictures;
   }
   const double cpu = ProcessCpuSeconds() - cpu_before;
-  sws_freeContext(scaler);
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  avcodec_free_context(&context);
-  return cpu / pictures;
+  return pictures > 0 ? cpu / pictures : -1;
 }
 
 // The position of the first index entry not before the time, read the way
@@ -246,6 +253,24 @@ double Median(std::vector<double> samples) {
   std::sort(samples.begin(), samples.end());
   return samples[samples.size() / 2];
 }
+
+// One measurement over the rounds: its CPU a picture, and its ratio to the
+// bare back-to-back decode of the same round.
+struct Series {
+  std::string name;
+  std::vector<double> cpu;
+  std::vector<double> ratio;
+
+  void Add(double cpu_per_picture, double bare) {
+    cpu.push_back(cpu_per_picture);
+    ratio.push_back(cpu_per_picture / bare);
+  }
+  void Print(const char* goal) const {
+    const auto [least, most] = std::minmax_element(ratio.begin(), ratio.end());
+    std::printf("%-44s %7.3f ms   %5.2fx (%.2f-%.2f)%s\n", name.c_str(), Median(cpu) * 1e3, Median(ratio), *least,
+                *most, goal);
+  }
+};
 
 void PrintMilliseconds(const char* what, std::vector<double> samples) {
   std::sort(samples.begin(), samples.end());
@@ -310,6 +335,7 @@ int main(int argc, char** argv) {
     if (name == "--rate") options.rate = std::atoi(value);
     if (name == "--rounds") options.rounds = std::max(1, std::atoi(value));
   }
+  if (!RunOnOneCore()) std::printf("cannot choose a core; running on any\n");
   PlaybackEngine* engine = ReferencePlaybackEngine_Create();
   if (engine == nullptr || engine->ops->RegisterCallbacks(engine, &kEntryPoints) != 1) return 1;
 
@@ -325,39 +351,39 @@ int main(int argc, char** argv) {
               static_cast<std::size_t>(std::filesystem::file_size(path)) /
                   static_cast<std::size_t>(options.seconds * options.rate));
 
-  // The engine's two steps, each against the bare decode and conversion at its pace.
-  constexpr std::array<int, 2> kSteps = {0, dvr::engine::kFastestStep};
-  std::array<int, kSteps.size()> rates{};
-  for (std::size_t i = 0; i < kSteps.size(); ++i) {
-    rates[i] = options.rate * dvr::engine::kSpeedFactors[static_cast<std::size_t>(kSteps[i])];
-  }
+  const int burst = static_cast<int>(dvr::engine::ReadAhead::kPictures) + 1;
   std::vector<double> bare;
-  std::vector<double> bare_converted;
-  std::array<std::vector<double>, kSteps.size()> paced;
-  std::array<std::vector<double>, kSteps.size()> engine_cpu;
+  Series paced{"bare decode, paced one at a time", {}, {}};
+  Series bursts{"bare decode, paced in bursts of " + std::to_string(burst), {}, {}};
+  Series woken{"  the same, woken at every picture's time", {}, {}};
+  constexpr std::array<int, 2> kSteps = {0, dvr::engine::kFastestStep};
+  std::array<Series, kSteps.size()> engine_cpu;
   std::array<int, kSteps.size()> pictures{};
   std::array<double, kSteps.size()> wall{};
+  for (std::size_t i = 0; i < kSteps.size(); ++i) {
+    const int rate = options.rate * dvr::engine::kSpeedFactors[static_cast<std::size_t>(kSteps[i])];
+    engine_cpu[i].name = "engine, step " + std::to_string(kSteps[i]) + " (" + std::to_string(rate) + " a second)";
+  }
   for (int round = 0; round < options.rounds; ++round) {
-    bare.push_back(BareDecodeCpuPerPicture(path, false));
-    bare_converted.push_back(BareDecodeCpuPerPicture(path, true));
+    bare.push_back(BareDecodeCpuPerPicture(path, {}));
+    paced.Add(BareDecodeCpuPerPicture(path, {options.rate, 1}), bare.back());
+    bursts.Add(BareDecodeCpuPerPicture(path, {options.rate, burst}), bare.back());
+    woken.Add(BareDecodeCpuPerPicture(path, {options.rate, burst, true}), bare.back());
     for (std::size_t i = 0; i < kSteps.size(); ++i) {
-      paced[i].push_back(BareDecodeCpuPerPicture(path, true, rates[i]));
-      engine_cpu[i].push_back(EngineCpuPerPicture(engine, path, kSteps[i], &pictures[i], &wall[i]));
+      engine_cpu[i].Add(EngineCpuPerPicture(engine, path, kSteps[i], &pictures[i], &wall[i]), bare.back());
     }
   }
-  std::printf("medians of %d rounds\n", options.rounds);
-  std::printf("bare FFmpeg decode                              %8.3f ms CPU a picture\n", Median(bare) * 1e3);
-  std::printf("bare FFmpeg decode + BGRA conversion            %8.3f ms CPU a picture\n",
-              Median(bare_converted) * 1e3);
+  std::printf("%d rounds; CPU a picture (median) and its ratio to the bare back-to-back decode of the same round "
+              "(median and range)\n",
+              options.rounds);
+  std::printf("%-44s %7.3f ms\n", "bare decode to BGRA, back to back", Median(bare) * 1e3);
+  paced.Print("");
+  bursts.Print("");
+  woken.Print("");
+  engine_cpu[0].Print("   goal 1.25x");
+  engine_cpu[1].Print("   goal 1.15x");
   for (std::size_t i = 0; i < kSteps.size(); ++i) {
-    std::printf("  the same, paced at %4d pictures a second      %8.3f ms CPU a picture\n", rates[i],
-                Median(paced[i]) * 1e3);
-  }
-  for (std::size_t i = 0; i < kSteps.size(); ++i) {
-    const double cpu = Median(engine_cpu[i]);
-    std::printf("engine, step %d: %4d pictures in %6.2f s   %8.3f ms CPU a picture = %.2fx bare decode, %.2fx "
-                "decode + conversion at the same pace\n",
-                kSteps[i], pictures[i], wall[i], cpu * 1e3, cpu / Median(bare), cpu / Median(paced[i]));
+    std::printf("engine, step %d: %d pictures in %.2f s (last round)\n", kSteps[i], pictures[i], wall[i]);
   }
   std::filesystem::remove(path);
   char index_path[dvr::kPathBuffer];

@@ -17,6 +17,10 @@ constexpr int64_t kLongestPause = 1000;
 constexpr milliseconds kRebaseLateness{500};
 // At a raised speed, a picture this late is passed over undecoded.
 constexpr milliseconds kSkipLateness{40};
+// Pictures this far apart at the speed played are decoded in bursts: over
+// a shorter wait the decoder's code and data stay in the caches, and a burst
+// would cost more (in copying the pictures it buffers) than it saves.
+constexpr milliseconds kBurstWait{10};
 // At the end of a file being recorded: how often to look for more, and for
 // how long before the end counts.
 constexpr milliseconds kGrowthPoll{100};
@@ -112,6 +116,7 @@ void ChannelPlayer::Run() {
       steps_.pop_front();
       if (broken_) continue;
       lock.unlock();
+      DropAhead();
       PlayOne(direction);
       continue;
     }
@@ -119,24 +124,79 @@ void ChannelPlayer::Run() {
     const int factor = kSpeedFactors[static_cast<std::size_t>(speed_step_)];
     const uint64_t serial = serial_;
     lock.unlock();
+    if (serial != ahead_serial_) DropAhead();
     PlayPaced(direction, factor, serial);
   }
 }
 
 CursorStep ChannelPlayer::Read(Direction direction) {
+  if (!ahead_.empty()) {
+    ahead_.TakeOldest(&current_);
+    return CursorStep::Frame;
+  }
+  ahead_.Release(&current_);
+  return ReadFromCursor(direction, &current_);
+}
+
+CursorStep ChannelPlayer::ReadFromCursor(Direction direction, HeldFrame* into) {
   if (direction != decoded_direction_) {
     decoder_.Flush();
     decoded_direction_ = direction;
   }
-  return direction == Direction::Forward ? cursor_.Next(&frame_) : cursor_.Previous(&frame_);
+  const CursorMark before = cursor_.Mark();
+  const CursorStep step =
+      direction == Direction::Forward ? cursor_.Next(&into->frame) : cursor_.Previous(&into->frame);
+  if (step == CursorStep::Frame) {
+    into->before = before;
+    into->progress = cursor_.Progress();
+  }
+  return step;
+}
+
+void ChannelPlayer::DecodeAhead(Direction direction, uint64_t serial) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stop_ || serial_ != serial || display_flags_ == kDisplayHidden) return;
+  }
+  ahead_serial_ = serial;
+  ahead_.Release(&current_);
+  while (ahead_.HasRoom()) {
+    HeldFrame& next = ahead_.Slot();
+    if (ReadFromCursor(direction, &next) != CursorStep::Frame) return;
+    ahead_.Keep();
+    const kmx::FrameInfo& info = next.frame.frame.info;
+    if (Skippable(info, direction)) continue;
+    // An H.264 picture needs the decoder in step with the pictures shown:
+    // it is decoded in its turn.
+    if (info.coding != kmx::kCodingMjpeg || !OpenDecoderFor(info)) return;
+    decoder_.Decode(next.frame.payload.data(), next.frame.payload.size(), true,
+                    [this](const media::BgraPicture& picture) { ahead_.HoldPicture(picture); });
+    // A JPEG that does not decode is tried again in its turn, which reports it.
+    if (!next.decoded) return;
+  }
+}
+
+void ChannelPlayer::DropAhead() {
+  if (ahead_.empty()) return;
+  cursor_.Return(ahead_.Oldest().before);
+  ahead_.Clear();
+}
+
+void ChannelPlayer::DropCurrent() {
+  ahead_.Clear();
+  cursor_.Return(current_.before);
 }
 
 // Backward, only pictures that decode on their own can be shown; MJPEG
 // pictures all do.
-bool ChannelPlayer::Skippable(Direction direction) const {
-  const kmx::FrameInfo& info = frame_.frame.info;
+bool ChannelPlayer::Skippable(const kmx::FrameInfo& info, Direction direction) {
   if (info.kind == kmx::kSound) return true;
   return direction == Direction::Backward && info.kind != kmx::kKeyPicture && info.coding != kmx::kCodingMjpeg;
+}
+
+bool ChannelPlayer::OpenDecoderFor(const kmx::FrameInfo& info) {
+  const AVCodecID codec = CodecOf(info.coding);
+  return decoder_.codec() == codec || decoder_.Open(codec);
 }
 
 bool ChannelPlayer::WaitUntil(Clock::time_point time, uint64_t serial) {
@@ -160,31 +220,39 @@ void ChannelPlayer::PlayPaced(Direction direction, int factor, uint64_t serial) 
   }
   idle_ = {};
   skipped_ = false;
-  if (frame_.frame.info.kind == kmx::kSound) return DeliverSound(direction, factor);
-  if (Skippable(direction)) return;
+  const kmx::FrameInfo& info = current_.frame.frame.info;
+  if (info.kind == kmx::kSound) return DeliverSound(direction, factor);
+  if (Skippable(info, direction)) return;
 
   const Clock::time_point now = Clock::now();
-  const int64_t time = kmx::MillisecondsOf(frame_.frame.info.time);
+  const int64_t time = kmx::MillisecondsOf(info.time);
+  Clock::duration wait{};  // from the last picture to this one at this speed
   if (paced_serial_ != serial || last_time_ < 0) {
     due_ = now;
     paced_serial_ = serial;
   } else {
     // Divided in the clock's own unit: a gap of 40 ms at 16 times is 2.5 ms, not 2.
     const milliseconds gap(std::min(kLongestPause, time > last_time_ ? time - last_time_ : last_time_ - time));
-    due_ += Clock::duration(gap) / factor;
+    wait = Clock::duration(gap) / factor;
+    due_ += wait;
   }
   last_time_ = time;
   if (now > due_ + kRebaseLateness) due_ = now;
-  if (factor > 1 && now > due_ + kSkipLateness && frame_.frame.info.coding == kmx::kCodingMjpeg) {
+  // A picture already decoded is shown however late: passing over saves no decode.
+  if (factor > 1 && now > due_ + kSkipLateness && info.coding == kmx::kCodingMjpeg && !current_.decoded) {
     skipped_ = true;
     return;
   }
   if (WaitUntil(due_, serial)) {
     // A new command: this picture is read again under it.
-    cursor_.Unread();
+    DropCurrent();
     return;
   }
-  if (!DeliverPicture()) Break();
+  const bool decoded_now = !current_.decoded;
+  if (!DeliverPicture()) return Break();
+  // A picture decoded in its turn starts a burst, so the pictures of one
+  // burst are all shown before the next starts.
+  if (decoded_now && wait >= kBurstWait && info.coding == kmx::kCodingMjpeg) DecodeAhead(direction, serial);
 }
 
 void ChannelPlayer::PlayOne(Direction direction) {
@@ -192,7 +260,7 @@ void ChannelPlayer::PlayOne(Direction direction) {
     const CursorStep step = Read(direction);
     if (step == CursorStep::Damaged) return Break();
     if (step == CursorStep::Bound) return Report(direction == Direction::Forward ? kEventForwardEnd : kEventBackwardBegin);
-    if (Skippable(direction)) continue;
+    if (Skippable(current_.frame.frame.info, direction)) continue;
     last_time_ = -1;
     if (!DeliverPicture()) Break();
     return;
@@ -205,13 +273,13 @@ bool ChannelPlayer::DeliverPicture() {
     std::lock_guard lock(mutex_);
     flags = display_flags_;
   }
-  const kmx::FrameInfo& info = frame_.frame.info;
+  const kmx::FrameInfo& info = current_.frame.frame.info;
   EngineFrame record{};
-  record.progress = static_cast<uint8_t>(cursor_.Progress());
+  record.progress = static_cast<uint8_t>(current_.progress);
   record.picture_time_valid = 1;
   record.picture_time = info.time;
   record.play_time = info.time;
-  record.values[kValuePosition] = static_cast<int32_t>(frame_.frame.offset);
+  record.values[kValuePosition] = static_cast<int32_t>(current_.frame.frame.offset);
   record.values[kValueTimeStamp] = static_cast<int32_t>(info.time_stamp);
   record.values[kValueKind] = info.kind;
   record.values[kValueCoding] = info.coding;
@@ -220,10 +288,17 @@ bool ChannelPlayer::DeliverPicture() {
     HandOver(record);
     return true;
   }
-  const AVCodecID codec = CodecOf(info.coding);
+  if (current_.decoded) {
+    record.pixels = current_.pixels.data();
+    record.width = current_.width;
+    record.height = current_.height;
+    HandOver(record);
+    return true;
+  }
   bool shown = false;
-  if (decoder_.codec() == codec || decoder_.Open(codec)) {
-    decoder_.Decode(frame_.payload.data(), frame_.payload.size(), true, [&](const media::BgraPicture& picture) {
+  if (OpenDecoderFor(info)) {
+    const CursorFrame& frame = current_.frame;
+    decoder_.Decode(frame.payload.data(), frame.payload.size(), true, [&](const media::BgraPicture& picture) {
       record.pixels = picture.pixels;
       record.width = picture.width;
       record.height = picture.height;
@@ -250,7 +325,7 @@ void ChannelPlayer::DeliverSound(Direction direction, int factor) {
     std::lock_guard lock(mutex_);
     if (display_flags_ != kDisplayPictureAndSound) return;
   }
-  const LiveAudio& audio = sound_.Decode(frame_.payload.data(), frame_.payload.size());
+  const LiveAudio& audio = sound_.Decode(current_.frame.payload.data(), current_.frame.payload.size());
   if (entry_points_.KMXPB_GetRawAudio != nullptr) {
     entry_points_.KMXPB_GetRawAudio(static_cast<unsigned char>(channel_), reinterpret_cast<long>(&audio), 0);
   }

@@ -1,8 +1,13 @@
 // One file channel of the playback engine: its recording, its decoder and
 // the thread that hands pictures and sound to the playback library at the
-// pace of the transport. The host's thread calls the public members; the
-// player's own thread calls the entry points. The destructor stops and joins
-// the thread, so it must not run on that thread (see OnOwnThread).
+// pace of the transport. Where MJPEG pictures are far enough apart, a
+// picture decoded in its turn starts a burst: the thread decodes the next
+// few at once and shows each at its time. Frames read ahead are dropped at
+// every transport command, and reading goes on after the last picture shown,
+// so that none of them is shown after a step, a direction change or a pause.
+// The host's thread calls the public members; the player's own thread calls
+// the entry points. The destructor stops and joins the thread, so it must
+// not run on that thread (see OnOwnThread).
 #pragma once
 
 #include <chrono>
@@ -18,6 +23,7 @@
 #include "playback_engine.h"
 #include "reference/media/picture_decoder.h"
 #include "reference/playback_engine/engine_records.h"
+#include "reference/playback_engine/read_ahead.h"
 #include "reference/playback_engine/recording_cursor.h"
 #include "reference/playback_engine/sound_block.h"
 #include "reference/playback_engine/transport.h"
@@ -66,8 +72,19 @@ class ChannelPlayer {
   void PlayPaced(Direction direction, int factor, uint64_t serial);
   // One picture in direction at once (a Step).
   void PlayOne(Direction direction);
+  // Takes the next frame into current_: the oldest read ahead, else the
+  // cursor's next in direction.
   CursorStep Read(Direction direction);
-  bool Skippable(Direction direction) const;
+  CursorStep ReadFromCursor(Direction direction, HeldFrame* into);
+  // After a picture shown under serial: reads on and decodes the next
+  // MJPEG pictures while there is room and the command still holds.
+  void DecodeAhead(Direction direction, uint64_t serial);
+  // Drops the frames read ahead; reading goes on from the oldest of them.
+  void DropAhead();
+  // Drops them and current_ too, which is read again.
+  void DropCurrent();
+  static bool Skippable(const kmx::FrameInfo& info, Direction direction);
+  bool OpenDecoderFor(const kmx::FrameInfo& info);
   // Waits until time or a new command; true when a new command came.
   bool WaitUntil(Clock::time_point time, uint64_t serial);
   bool DeliverPicture();
@@ -101,7 +118,9 @@ class ChannelPlayer {
   RecordingCursor cursor_;
   media::PictureDecoder decoder_;
   SoundBlock sound_;
-  CursorFrame frame_;
+  HeldFrame current_;  // the frame being handled
+  ReadAhead ahead_;
+  uint64_t ahead_serial_ = 0;  // the command the frames ahead were read under
   bool sound_on_ = false;
   bool being_recorded_ = false;
   Clock::time_point due_{};

@@ -112,7 +112,6 @@ bool RecordingCursor::HasEntryAfter(uint64_t offset) const {
 CursorStep RecordingCursor::Take(const kmx::FrameAt& frame, CursorFrame* out) {
   if (!kmx::ReadPayload(source_, frame, &out->payload)) return CursorStep::Damaged;
   out->frame = frame;
-  before_ = {read_, start_, end_};
   read_ = true;
   start_ = frame.offset;
   end_ = frame.End();

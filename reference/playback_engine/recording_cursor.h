@@ -20,6 +20,13 @@ struct CursorFrame {
   std::vector<unsigned char> payload;
 };
 
+// Where a cursor stands: after which frame, if any.
+struct CursorMark {
+  bool read = false;
+  uint64_t start = 0;  // of the last read frame
+  uint64_t end = 0;
+};
+
 enum class CursorStep {
   Frame,    // the next frame in that direction
   Bound,    // the end (forward) or the beginning (backward) of the file or range
@@ -40,17 +47,14 @@ class RecordingCursor {
   // Forgets the last read frame, so the next read starts from the beginning
   // (Next) or the end (Previous).
   void Rewind() { read_ = false; }
-  // Takes back the last Next or Previous, as if it had not happened.
-  void Unread() { read_ = before_.read, start_ = before_.start, end_ = before_.end; }
+  // Where the cursor stands now, and going back there: the reads since are
+  // taken back as if they had not happened.
+  CursorMark Mark() const { return {read_, start_, end_}; }
+  void Return(const CursorMark& mark) { read_ = mark.read, start_ = mark.start, end_ = mark.end; }
   // Percent of the file or range before the end of the last read frame.
   int Progress() const;
 
  private:
-  struct Position {
-    bool read = false;
-    uint64_t start = 0;
-    uint64_t end = 0;
-  };
   bool LoadIndex(const std::string& path, uint64_t size);
   // The largest index position below offset, or begin_ when that is later.
   uint64_t BlockStart(uint64_t offset) const;
@@ -75,7 +79,6 @@ class RecordingCursor {
   bool read_ = false;
   uint64_t start_ = 0;  // of the last read frame
   uint64_t end_ = 0;
-  Position before_;
   // The frames of one second (from block_start_ to the next index position).
   uint64_t block_start_ = UINT64_MAX;
   std::vector<kmx::FrameAt> block_;

@@ -145,6 +145,7 @@ void EngineListener::TakePicture(unsigned char channel, const void* frame_addres
   EngineFrame frame;
   std::memcpy(&frame, frame_address, sizeof frame);
   SeenPicture picture;
+  picture.arrived = std::chrono::steady_clock::now();
   picture.channel = channel;
   picture.time = kmx::MillisecondsOf(frame.picture_time);
   picture.width = frame.width;

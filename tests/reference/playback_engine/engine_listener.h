@@ -25,6 +25,7 @@ struct SeenPicture {
   int32_t position = 0;
   int progress = 0;
   std::string file_name;  // what the engine names (the download channel's pieces)
+  std::chrono::steady_clock::time_point arrived;
 };
 
 struct SeenEvent {

@@ -1,7 +1,8 @@
 // The reference playback engine driven through its operation table with a
 // test table of entry points, as the playback library drives it: playing,
 // pausing, single frames, fast forward and rewind, ranges, sound, damaged
-// files and repair.
+// files and repair, also with pictures decoded ahead in a burst waiting to
+// be shown.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -207,36 +209,28 @@ TEST_P(PlaybackSpeedTest, RunsInOrderToTheBound) {
   EXPECT_EQ(backward ? numbers.front() : numbers.back(), backward ? 0 : Pictures() - 1);
 }
 
-// Each step plays its speed and no faster: the last picture comes no sooner
-// than the recorded time from the first to the last, divided by the speed
-// factor, after the start. At 8 pictures a second a gap (125 ms) divided by
-// the factors 2 to 16 is never a whole number of milliseconds.
+// Each step plays its speed and no faster: every picture, the ones decoded
+// ahead in a burst too (steps 1 to 3 at this rate), comes no sooner than its
+// recorded time from the first, divided by the speed factor, after the
+// start. At 8 pictures a second a gap (125 ms) divided by the factors 2 to
+// 16 is never a whole number of milliseconds.
 TEST_P(PlaybackSpeedTest, PlaysNoFasterThanItsSpeed) {
   using Clock = std::chrono::steady_clock;
   const SpeedCase& speed = GetParam();
   recording_.seconds = 3;
   recording_.frames_per_second = 8;
   WriteRecording(recording_);
-  // Shared with the hook, which the player's thread may still run after a
-  // failed assertion has left the test.
-  struct LastPicture {
-    std::mutex mutex;
-    Clock::time_point time{};
-  };
-  const auto last_picture = std::make_shared<LastPicture>();
-  listener_.SetPictureHook([last_picture] {
-    std::lock_guard lock(last_picture->mutex);
-    last_picture->time = Clock::now();
-  });
   const bool backward = speed.direction == engine::kDirectionBackward;
   const Clock::time_point start = Clock::now();
   ASSERT_EQ(Open(recording_.path, false, 0, 0, backward, speed.step), 1);
   ASSERT_TRUE(listener_.WaitForEvent(kChannel, backward ? engine::kEventBackwardBegin : engine::kEventForwardEnd));
-  listener_.SetPictureHook({});
-  const std::chrono::milliseconds recorded(static_cast<int64_t>(Pictures() - 1) * 1000 / recording_.frames_per_second);
   const int factor = engine::kSpeedFactors[static_cast<std::size_t>(speed.step)];
-  std::lock_guard lock(last_picture->mutex);
-  EXPECT_GE(last_picture->time - start, Clock::duration(recorded) / factor);
+  const std::vector<SeenPicture> pictures = listener_.Pictures();
+  ASSERT_FALSE(pictures.empty());
+  for (const SeenPicture& picture : pictures) {
+    const std::chrono::milliseconds recorded(std::abs(picture.time - pictures.front().time));
+    EXPECT_GE(picture.arrived - start, Clock::duration(recorded) / factor) << picture.time;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, PlaybackSpeedTest,
@@ -302,6 +296,142 @@ TEST_F(PlaybackEngineTest, SteppingPastTheEndsReportsThem) {
            }) == 2;
   }));
   EXPECT_EQ(Numbers(), (std::vector<int>{0, 1, 0}));
+}
+
+// At normal speed picture 1 is decoded in its turn and starts a burst:
+// while picture 2 is handed over, pictures 3 and 4 wait decoded ahead. An
+// action run there, on the player's thread, must not let them be shown
+// out of turn.
+class DecodedAheadTest : public PlaybackEngineTest {
+ protected:
+  static constexpr int kHeld = 2;
+
+  void SetUp() override {
+    PlaybackEngineTest::SetUp();
+    recording_.seconds = 1;
+    WriteRecording(recording_);
+  }
+
+  // Plays the recording at normal speed and runs action inside the hand-over
+  // of picture kHeld; returns once the action is done.
+  void PlayAndAtTheHeldPicture(std::function<void()> action) {
+    const auto done = std::make_shared<Gate>(true);
+    const auto seen = std::make_shared<std::atomic<int>>(0);
+    listener_.SetPictureHook([done, seen, action = std::move(action)] {
+      if (seen->fetch_add(1) != kHeld) return;
+      action();
+      done->Pass();
+    });
+    ASSERT_EQ(Open(recording_.path), 1);
+    ASSERT_TRUE(done->WaitForArrivals(1));
+  }
+};
+
+TEST_F(DecodedAheadTest, ASingleFrameAfterThemStepsFromThePictureShown) {
+  PlayAndAtTheHeldPicture([this] { EXPECT_EQ(Control(kOperationPause, kArgumentNone, kArgumentNone), 1); });
+  const std::vector<int32_t> directions = {engine::kDirectionBackward, engine::kDirectionForward,
+                                           engine::kDirectionForward, engine::kDirectionForward};
+  for (std::size_t i = 0; i < directions.size(); ++i) {
+    ASSERT_EQ(Control(kOperationStep, directions[i], kArgumentNone), 1);
+    ASSERT_TRUE(listener_.WaitForPictures(static_cast<std::size_t>(kHeld) + 2 + i));
+  }
+  EXPECT_EQ(Numbers(), (std::vector<int>{0, 1, 2, 1, 2, 3, 4}));
+}
+
+// The pause comes while the player waits for the time of picture 3, which
+// it has taken from the pictures ahead.
+TEST_F(DecodedAheadTest, APauseWhileWaitingForOneOfThemStepsOnFromThePictureShown) {
+  ASSERT_EQ(Open(recording_.path), 1);
+  ASSERT_TRUE(listener_.WaitForPictures(kHeld + 1));
+  ASSERT_EQ(Control(kOperationPause, kArgumentNone, kArgumentNone), 1);
+  for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(Control(kOperationStep, engine::kDirectionForward, kArgumentNone), 1);
+    ASSERT_TRUE(listener_.WaitForPictures(static_cast<std::size_t>(kHeld) + 2 + i));
+  }
+  EXPECT_EQ(Numbers(), (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(DecodedAheadTest, RunningTheOtherWayGoesBackFromThePictureShown) {
+  PlayAndAtTheHeldPicture([this] { EXPECT_EQ(Control(kOperationRun, engine::kDirectionBackward, 0), 1); });
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventBackwardBegin));
+  EXPECT_EQ(Numbers(), (std::vector<int>{0, 1, 2, 1, 0}));
+}
+
+// Paused and resumed, told to run again, or hidden: every picture comes
+// once, in order, with its own time, position and pixels (none once hidden).
+TEST_F(DecodedAheadTest, AnotherCommandOrAHiddenChannelKeepsEveryPictureInTurn) {
+  struct Case {
+    const char* name;
+    std::function<void(PlaybackEngine*)> action;
+    bool hides;
+  };
+  const std::vector<Case> cases = {
+      {"pause and resume",
+       [](PlaybackEngine* target) {
+         EXPECT_EQ(target->ops->Control(target, kChannel, kOperationPause, kArgumentNone, kArgumentNone), 1);
+         EXPECT_EQ(target->ops->Control(target, kChannel, kArgumentNone, kArgumentNone, kArgumentNone), 1);
+       },
+       false},
+      {"run again",
+       [](PlaybackEngine* target) {
+         EXPECT_EQ(target->ops->Control(target, kChannel, kOperationRun, engine::kDirectionForward, 0), 1);
+       },
+       false},
+      {"hidden", [](PlaybackEngine* target) { EXPECT_EQ(target->ops->Display(target, kChannel, 0), 1); }, true},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    listener_.Reset();
+    PlayAndAtTheHeldPicture([&] { test_case.action(engine_); });
+    ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
+    EXPECT_EQ(Numbers(), Range(0, Pictures()));
+    const std::vector<SeenPicture> pictures = listener_.Pictures();
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      EXPECT_EQ(pictures[i].time, kmx::MillisecondsOf(PictureTime(recording_, static_cast<int>(i)))) << i;
+      if (i > 0) {
+        EXPECT_GT(pictures[i].position, pictures[i - 1].position) << i;
+      }
+      const bool shown = !test_case.hides || i <= static_cast<std::size_t>(kHeld);
+      EXPECT_EQ(pictures[i].has_pixels, shown) << i;
+      EXPECT_EQ(pictures[i].bar, shown ? BarOf(static_cast<int>(i), recording_.width) : -1) << i;
+    }
+  }
+}
+
+// The reopen plays backward from the end, where the pictures ahead would
+// stand out.
+TEST_F(DecodedAheadTest, AReopenShowsOnlyItsOwnPictures) {
+  PlayAndAtTheHeldPicture([this] { EXPECT_EQ(Open(recording_.path, false, 0, 0, true), 1); });
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventBackwardBegin));
+  std::vector<int> expected = {0, 1, 2};
+  for (int number : Range(Pictures() - 1, -1, -1)) expected.push_back(number);
+  EXPECT_EQ(Numbers(), expected);
+}
+
+TEST_F(DecodedAheadTest, AClosedChannelShowsNoneOfThem) {
+  PlayAndAtTheHeldPicture([this] { EXPECT_EQ(engine_->ops->CloseFile(engine_, kChannel), 1); });
+  // The closed player is joined when the engine goes.
+  ReferencePlaybackEngine_Destroy(engine_);
+  engine_ = ReferencePlaybackEngine_Create();
+  ASSERT_NE(engine_, nullptr);
+  EXPECT_EQ(Numbers(), (std::vector<int>{0, 1, 2}));
+  EXPECT_TRUE(listener_.Events().empty());
+}
+
+// A burst stops at the range's end, which comes after its pictures; run back
+// from there, the range plays backward from the picture before the last.
+TEST_F(PlaybackEngineTest, ARangeEndsAfterThePicturesDecodedAheadAndRunsBackFromTheLast) {
+  recording_.seconds = 3;
+  WriteRecording(recording_);
+  const std::vector<IndexEntry> entries = Index(recording_.path);
+  ASSERT_EQ(entries.size(), 3u);
+  ASSERT_EQ(Open(recording_.path, false, entries[1].position, entries[1].position), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
+  ASSERT_EQ(Control(kOperationRun, engine::kDirectionBackward, 0), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventBackwardBegin));
+  std::vector<int> expected = Range(10, 20);
+  for (int number : Range(18, 9, -1)) expected.push_back(number);
+  EXPECT_EQ(Numbers(), expected);
 }
 
 TEST_F(PlaybackEngineTest, PlaysOnlyTheSecondsOfItsRange) {
