@@ -70,6 +70,11 @@ class PictureDecoder {
   // buffer that is reused from packet to packet, so that libavcodec neither
   // allocates nor copies them again.
   int Decode(const uint8_t* data, std::size_t size, bool convert, const PictureSink& sink);
+  // Exchanges the buffer that holds the last picture handed to a sink with
+  // pixels, so that a caller keeps a picture without copying it (call it in
+  // the sink, for the picture the sink was given). The decoder writes its
+  // next picture into the buffer it was handed, grown as needed.
+  void SwapPixels(std::vector<uint8_t>& pixels) { bgra_.swap(pixels); }
   // Forgets the pictures the decoder holds back (after a jump in the stream).
   void Flush();
   // JPEG pictures handed to the sink at 1/denominator of their size in each

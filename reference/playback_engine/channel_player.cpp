@@ -170,7 +170,7 @@ void ChannelPlayer::DecodeAhead(Direction direction, uint64_t serial) {
     // it is decoded in its turn.
     if (info.coding != kmx::kCodingMjpeg || !OpenDecoderFor(info)) return;
     decoder_.Decode(next.frame.payload.data(), next.frame.payload.size(), true,
-                    [this](const media::BgraPicture& picture) { ahead_.HoldPicture(picture); });
+                    [this](const media::BgraPicture& picture) { ahead_.HoldPicture(decoder_, picture); });
     // A JPEG that does not decode is tried again in its turn, which reports it.
     if (!next.decoded) return;
   }

@@ -1,22 +1,20 @@
 #include "reference/playback_engine/read_ahead.h"
 
-#include <cstring>
 #include <utility>
 
 #include "reference/media/bgra_scaling.h"
 
 namespace dvr::engine {
 
-void ReadAhead::HoldPicture(const media::BgraPicture& picture) {
+void ReadAhead::HoldPicture(media::PictureDecoder& decoder, const media::BgraPicture& picture) {
   HeldFrame& frame = frames_[(first_ + count_ - 1) % kFrames];
   if (!spare_.empty()) {
     frame.pixels = std::move(spare_.back());
     spare_.pop_back();
   }
-  const std::size_t size = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) *
-                           media::kBgraBytesPerPixel;
-  frame.pixels.resize(size);
-  std::memcpy(frame.pixels.data(), picture.pixels, size);
+  decoder.SwapPixels(frame.pixels);
+  frame.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) *
+                      media::kBgraBytesPerPixel);
   frame.width = picture.width;
   frame.height = picture.height;
   frame.decoded = true;

@@ -46,8 +46,10 @@ class ReadAhead {
   // The slot after the newest frame, to read into; Keep adds it.
   HeldFrame& Slot() { return frames_[(first_ + count_) % kFrames]; }
   void Keep() { ++count_; }
-  // Copies picture into the newest frame.
-  void HoldPicture(const media::BgraPicture& picture);
+  // Takes picture, the one decoder has just handed to its sink, into the
+  // newest frame: the decoder's buffer is exchanged for a spare one, so the
+  // pixels are not copied.
+  void HoldPicture(media::PictureDecoder& decoder, const media::BgraPicture& picture);
 
   // Hands the oldest frame to *frame in exchange for frame's buffers, which
   // the slot keeps; frame's pixels go back to the spare ones first.
