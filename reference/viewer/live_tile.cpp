@@ -113,6 +113,7 @@ void LiveTile::TakePicture() {
     feed_->full_width = std::max(feed_->full_width, picture->width);
     feed_->full_height = std::max(feed_->full_height, picture->height);
     AskScale();
+    unpainted_ = true;
     update();
   }
 }
@@ -135,6 +136,8 @@ void LiveTile::paintEvent(QPaintEvent*) {
   } else {
     const QRect target = PictureRect();
     painter.drawImage(target, image_);
+    if (unpainted_) ++painted_pictures_;
+    unpainted_ = false;
     // The overlay band at the bottom of the picture: the date and time line
     // on the left, the first text above it, the title on the side its
     // position names.

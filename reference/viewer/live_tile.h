@@ -9,6 +9,8 @@
 // is enlarged or a snapshot waits for a full-size picture.
 #pragma once
 
+#include <cstdint>
+
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -34,6 +36,8 @@ class LiveTile : public QWidget {
 
   // The picture painted last with its texts; nullptr before the first.
   const host::Picture* picture() const { return picture_; }
+  // How many pictures taken from a feed have been painted (each counted once).
+  int64_t paintedPictures() const { return painted_pictures_; }
   // The overlay lines painted last.
   QStringList OverlayLines() const;
   // Takes the newest picture from the feed, if any, and repaints.
@@ -82,6 +86,8 @@ class LiveTile : public QWidget {
   bool enlarged_ = false;
   bool snapshot_waiting_ = false;
   int asked_scale_ = 0;  // 0: nothing asked of the feed's connection yet
+  bool unpainted_ = false;  // a picture taken since the last paint
+  int64_t painted_pictures_ = 0;
 };
 
 }  // namespace dvr::viewer
