@@ -112,6 +112,7 @@ void LiveEngineApi::Bind(const LoadedLibrary& library, std::vector<std::string>&
   library.Bind(&ReferenceLiveEngineCreate, "ReferenceLiveEngineCreate", missing);
   library.Bind(&ReferenceLiveEngineDestroy, "ReferenceLiveEngineDestroy", missing);
   library.Bind(&ReferenceLiveEngineSetStreamCamera, "ReferenceLiveEngineSetStreamCamera", missing);
+  library.Bind(&ReferenceLiveEngineSetPictureScale, "ReferenceLiveEngineSetPictureScale", missing);
 }
 
 void PlaybackEngineApi::Bind(const LoadedLibrary& library, std::vector<std::string>& missing) {

@@ -95,6 +95,7 @@ struct LiveEngineApi {
   decltype(&::ReferenceLiveEngineCreate) ReferenceLiveEngineCreate;
   decltype(&::ReferenceLiveEngineDestroy) ReferenceLiveEngineDestroy;
   decltype(&::ReferenceLiveEngineSetStreamCamera) ReferenceLiveEngineSetStreamCamera;
+  decltype(&::ReferenceLiveEngineSetPictureScale) ReferenceLiveEngineSetPictureScale;
   void Bind(const LoadedLibrary& library, std::vector<std::string>& missing);
 };
 

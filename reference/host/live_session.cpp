@@ -109,6 +109,10 @@ ConnectionMonitor& LiveSession::Connect(const DeviceLogin& login) {
   return watched;
 }
 
+bool LiveSession::SetPictureScale(int slot, int denominator) {
+  return engine_library_.api.ReferenceLiveEngineSetPictureScale(engine_, slot, denominator) == 1;
+}
+
 bool LiveSession::Disconnect(int slot) {
   return loop_.Invoke([&] {
     const auto found = connections_.find(slot);

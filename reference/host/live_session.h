@@ -47,6 +47,11 @@ class LiveSession {
   const ReplyKeepingEngine& replies() const { return *replies_; }
   std::map<int, std::unique_ptr<ConnectionMonitor>>& connections() { return connections_; }
 
+  // The connection's pictures from now on at 1/denominator (1, 2, 4 or 8) of
+  // their width and height, decoded so (MJPEG only); a relogin keeps it.
+  // False for another denominator or slot. Any thread.
+  bool SetPictureScale(int slot, int denominator);
+
   // Records the connection's frames through the companion library.
   bool StartRecording(int slot);
   bool StopRecording(int slot);

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <QSettings>
+#include <QString>
+
 #include "keepbook.h"
 #include "reference/host/exit_codes.h"
 
@@ -32,12 +35,18 @@ std::map<int, std::string> Passwords(const host::KeepbookApi& api) {
   return passwords;
 }
 
+// The viewer's setting that holds the URL of the stream camera at address:port.
+QString UrlSetting(const std::string& address, uint16_t port) {
+  return QString("stream-cameras/%1:%2").arg(QString::fromStdString(address)).arg(port);
+}
+
 }  // namespace
 
 std::vector<BookEntry> AddressBook::Entries() const {
   std::vector<BookEntry> entries;
   const nlohmann::json rows = database_.ReadTable(*host::FindTable("addressbook"));
   std::map<int, std::string> passwords = Passwords(database_.api());
+  const QSettings settings;
   for (const nlohmann::json& row : rows) {
     BookEntry entry;
     entry.id = row.value("ID", 0);
@@ -45,21 +54,38 @@ std::vector<BookEntry> AddressBook::Entries() const {
     entry.login.port = static_cast<uint16_t>(row.value("Port", static_cast<int>(host::kDefaultPort)));
     entry.login.user = row.value("UserName", std::string());
     entry.login.password = std::move(passwords[entry.id]);
+    entry.login.url = settings.value(UrlSetting(entry.login.address, entry.login.port)).toString().toStdString();
     entries.push_back(std::move(entry));
   }
   return entries;
 }
 
 void AddressBook::Add(const host::DeviceLogin& login) {
-  LoginParams params = login.Params();
+  LoginParams params = login.Params();  // a URL's own host and port in place of the address
   if (database_.api().DBAddRecord(KEEPBOOK_ADDRESS_BOOK, &params) != 1) {
-    throw host::HostError(host::ExitCode::kFailure, "the address book did not take " + login.address);
+    throw host::HostError(host::ExitCode::kFailure, "the address book did not take " + login.Device());
+  }
+  const QString setting = UrlSetting(params.address, params.port);
+  QSettings settings;
+  if (login.url.empty()) {
+    settings.remove(setting);  // a device of our protocol now answers there
+  } else {
+    settings.setValue(setting, QString::fromStdString(login.url));
   }
 }
 
 bool AddressBook::Remove(int id) {
+  std::string address;
+  uint16_t port = 0;
+  for (const BookEntry& entry : Entries()) {
+    if (entry.id != id) continue;
+    address = entry.login.address;
+    port = entry.login.port;
+  }
   const std::string statement = "DELETE FROM addressbook WHERE ID = " + std::to_string(id);
-  return database_.api().DBExecuteSQL(statement.c_str()) == 1;
+  if (database_.api().DBExecuteSQL(statement.c_str()) != 1) return false;
+  if (port != 0) QSettings().remove(UrlSetting(address, port));
+  return true;
 }
 
 void AddressBook::Replace(int id, const host::DeviceLogin& login) {

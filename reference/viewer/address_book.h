@@ -2,6 +2,14 @@
 // device list shows it. Passwords are sealed by the library when a row is
 // added and read back in clear through its cursor. Called on the thread that
 // opened the database.
+//
+// A generic stream camera (RTSP or HTTP MJPEG) has a row like any device,
+// holding its URL's host and port (and its user name and sealed password),
+// so that the event log, the tiles and dvrhost --device name it by that
+// address. The table has no column for the URL itself: the viewer keeps it
+// in its own settings ("stream-cameras/HOST:PORT"), which is why one
+// address:port names one device. A URL never holds a user part, so the
+// settings hold no secret.
 #pragma once
 
 #include <vector>

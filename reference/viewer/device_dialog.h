@@ -1,5 +1,6 @@
 // The form a device is added to or edited in the address book with: address,
-// port, user name and password (never shown).
+// port, user name and password (never shown), or for a generic RTSP or HTTP
+// MJPEG camera its URL, whose host and port then stand for the address.
 #pragma once
 
 #include <QDialog>
@@ -18,6 +19,7 @@ class DeviceDialog : public QDialog {
   host::DeviceLogin Login() const;
 
  private:
+  QLineEdit* url_;
   QLineEdit* address_;
   QSpinBox* port_;
   QLineEdit* user_;

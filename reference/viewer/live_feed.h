@@ -24,6 +24,12 @@ class LiveFeed {
   host::ConnectionMonitor& monitor() { return monitor_; }
   PictureMailbox& mailbox() { return mailbox_; }
 
+  // Window thread only: the largest picture taken from this connection so
+  // far, which is its full size once one picture has come unscaled (a login
+  // starts unscaled).
+  int full_width = 0;
+  int full_height = 0;
+
  private:
   static void OnFrame(uintptr_t user, const void* record);
 

@@ -31,6 +31,7 @@ void LiveGrid::Arrange() {
     grid_->removeWidget(each);
     each->hide();
   }
+  for (int index = 0; index < kTileCount; ++index) tile(index)->SetEnlarged(index == enlarged_);
   for (int row = 0; row < 4; ++row) grid_->setRowStretch(row, 0);
   for (int column = 0; column < 4; ++column) grid_->setColumnStretch(column, 0);
   if (enlarged_ >= 0) {

@@ -1,5 +1,8 @@
 #include "reference/viewer/live_tile.h"
 
+#include <algorithm>
+#include <array>
+
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QMouseEvent>
@@ -18,6 +21,8 @@ constexpr int kBoxPadding = 2;
 constexpr int kTextPixels = 12;
 const QColor kBackground(24, 24, 28);
 const QColor kTextBox(0, 0, 0, 153);
+// The engine's picture scales, smallest picture first.
+constexpr std::array<int, 3> kScaleDenominators = {8, 4, 2};
 
 // text on a dark box; its top left corner at (x, y), or its top right corner
 // there when right_aligned.
@@ -46,7 +51,47 @@ void LiveTile::SetFeed(LiveFeed* feed) {
   feed_ = feed;
   picture_ = nullptr;
   image_ = QImage();
+  snapshot_waiting_ = false;
+  asked_scale_ = 0;
   update();
+}
+
+void LiveTile::SetEnlarged(bool enlarged) {
+  enlarged_ = enlarged;
+  AskScale();
+}
+
+void LiveTile::SetSnapshotWaiting(bool waiting) {
+  snapshot_waiting_ = waiting;
+  AskScale();
+}
+
+bool LiveTile::PictureIsFullSize() const {
+  return picture_ != nullptr && feed_ != nullptr && picture_->width == feed_->full_width &&
+         picture_->height == feed_->full_height;
+}
+
+int LiveTile::WantedScale() const {
+  if (feed_ == nullptr || feed_->full_width <= 0 || feed_->full_height <= 0 || enlarged_ || snapshot_waiting_) return 1;
+  if (!isVisible()) return kScaleDenominators.front();
+  const QSize full(feed_->full_width, feed_->full_height);
+  const QSize shown = full.scaled((QSizeF(size()) * devicePixelRatioF()).toSize(), Qt::KeepAspectRatio);
+  for (const int denominator : kScaleDenominators) {
+    // The engine rounds a scaled size up.
+    if ((full.width() + denominator - 1) / denominator >= shown.width() &&
+        (full.height() + denominator - 1) / denominator >= shown.height()) {
+      return denominator;
+    }
+  }
+  return 1;
+}
+
+void LiveTile::AskScale() {
+  if (feed_ == nullptr || picture_ == nullptr) return;  // asked once pictures come
+  const int wanted = WantedScale();
+  if (wanted == asked_scale_) return;
+  asked_scale_ = wanted;
+  emit scaleWanted(index_, wanted);
 }
 
 void LiveTile::SetCaption(const QString& caption) {
@@ -65,6 +110,10 @@ void LiveTile::TakePicture() {
     picture_ = picture;
     // A view of the mailbox's buffer: it stays as it is until the next Take.
     image_ = QImage(picture->pixels.data(), picture->width, picture->height, picture->width * 4, QImage::Format_RGB32);
+    feed_->full_width = std::max(feed_->full_width, picture->width);
+    feed_->full_height = std::max(feed_->full_height, picture->height);
+    AskScale();
+    unpainted_ = true;
     update();
   }
 }
@@ -87,6 +136,8 @@ void LiveTile::paintEvent(QPaintEvent*) {
   } else {
     const QRect target = PictureRect();
     painter.drawImage(target, image_);
+    if (unpainted_) ++painted_pictures_;
+    unpainted_ = false;
     // The overlay band at the bottom of the picture: the date and time line
     // on the left, the first text above it, the title on the side its
     // position names.
@@ -131,5 +182,12 @@ void LiveTile::mousePressEvent(QMouseEvent* event) {
 }
 
 void LiveTile::contextMenuEvent(QContextMenuEvent* event) { emit menuRequested(index_, event->globalPos()); }
+
+void LiveTile::resizeEvent(QResizeEvent*) { AskScale(); }
+
+// Asked once the grid has shown and hidden what it rearranges.
+void LiveTile::showEvent(QShowEvent*) { QMetaObject::invokeMethod(this, &LiveTile::AskScale, Qt::QueuedConnection); }
+
+void LiveTile::hideEvent(QHideEvent*) { QMetaObject::invokeMethod(this, &LiveTile::AskScale, Qt::QueuedConnection); }
 
 }  // namespace dvr::viewer

@@ -1,14 +1,17 @@
 #include "reference/viewer/simulated_devices.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include <QSettings>
+#include <QString>
 
 namespace dvr::viewer {
 
 namespace {
 
-devsim::SimulatedDevice& Start(devsim::Simulator& simulator, bool recorder, const char* setting) {
+devsim::SimulatedDevice& Start(devsim::Simulator& simulator, bool recorder, const QString& setting) {
   QSettings settings;
   devsim::DeviceOptions options;
   options.port = static_cast<uint16_t>(settings.value(setting, 0).toUInt());
@@ -26,10 +29,14 @@ devsim::SimulatedDevice& Start(devsim::Simulator& simulator, bool recorder, cons
 
 }  // namespace
 
-std::unique_ptr<devsim::Simulator> StartSimulatedDevices(AddressBook& book) {
+std::unique_ptr<devsim::Simulator> StartSimulatedDevices(AddressBook& book, int cameras) {
   auto simulator = std::make_unique<devsim::Simulator>();
-  const devsim::SimulatedDevice* devices[] = {&Start(*simulator, true, "simulated/recorder_port"),
-                                              &Start(*simulator, false, "simulated/camera_port")};
+  std::vector<const devsim::SimulatedDevice*> devices = {&Start(*simulator, true, "simulated/recorder_port")};
+  for (int camera = 1; camera <= std::max(cameras, 1); ++camera) {
+    // The first camera's setting keeps the name it had when there was one.
+    devices.push_back(&Start(*simulator, false,
+                             camera == 1 ? QString("simulated/camera_port") : QString("simulated/camera%1_port").arg(camera)));
+  }
   const std::vector<BookEntry> entries = book.Entries();
   for (const devsim::SimulatedDevice* device : devices) {
     bool known = false;

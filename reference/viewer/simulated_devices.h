@@ -1,6 +1,7 @@
-// A simulated recorder and PTZ camera started in the viewer's own process
-// (dvrviewer --simulate), on the ports they had the last time when those are
-// free, and added to the address book when it does not hold them yet.
+// A simulated recorder and PTZ cameras started in the viewer's own process
+// (dvrviewer --simulate, --simulated-cameras), on the ports they had the last
+// time when those are free, and added to the address book when it does not
+// hold them yet.
 #pragma once
 
 #include <memory>
@@ -10,7 +11,8 @@
 
 namespace dvr::viewer {
 
-// Throws std::runtime_error when a device cannot be started.
-std::unique_ptr<devsim::Simulator> StartSimulatedDevices(AddressBook& book);
+// The recorder and cameras (at least 1) PTZ cameras. Throws
+// std::runtime_error when a device cannot be started.
+std::unique_ptr<devsim::Simulator> StartSimulatedDevices(AddressBook& book, int cameras);
 
 }  // namespace dvr::viewer

@@ -3,7 +3,9 @@
 // --database), and shows the address book's devices in a live grid.
 #include <cstdio>
 #include <memory>
+#include <tuple>
 
+#include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -33,11 +35,15 @@ std::string UserDatabase() {
   return dvr::host::CopyDatabase(shipped, folder.toStdString());
 }
 
-// address[:port] added to the address book unless it holds it already.
+// address[:port], or the rtsp:// or http:// URL of an ordinary camera, added
+// to the address book unless it holds it already.
 void AddDevice(dvr::viewer::ViewerWindow& window, const std::string& device) {
   dvr::host::DeviceLogin login;
   login.address = device;
-  if (const std::size_t colon = device.rfind(':'); colon != std::string::npos) {
+  if (device.find("://") != std::string::npos) {
+    login.url = device;
+    std::tie(login.address, login.port) = dvr::host::StreamUrlHost(device);
+  } else if (const std::size_t colon = device.rfind(':'); colon != std::string::npos) {
     login.address = device.substr(0, colon);
     bool valid = false;
     const int port = QString::fromStdString(device.substr(colon + 1)).toInt(&valid);
@@ -65,12 +71,15 @@ int main(int argc, char** argv) {
   const QCommandLineOption snapshots("snapshots", "The folder PNG snapshots go to.", "FOLDER");
   const QCommandLineOption recordings("recordings", "The folder the companion records to.", "FOLDER");
   const QCommandLineOption simulate("simulate", "Start a simulated recorder and PTZ camera in this process.");
+  const QCommandLineOption cameras("simulated-cameras", "How many PTZ cameras --simulate starts (default 1).", "COUNT", "1");
+  const QCommandLineOption layout("layout", "Show 1, 4, 9 or 16 tiles.", "TILES");
   const QCommandLineOption connect_all("connect", "Connect every device of the address book at start.");
   const QCommandLineOption screenshot("screenshot", "Write the window as a PNG picture and exit.", "FILE");
   const QCommandLineOption after("after", "Seconds before --screenshot is taken (default 5).", "SECONDS", "5");
-  parser.addOptions({library_folder, database, snapshots, recordings, simulate, connect_all, screenshot, after});
-  parser.addPositionalArgument("devices", "ADDRESS[:PORT] of devices to add to the address book when it lacks them.",
-                               "[ADDRESS[:PORT]...]");
+  parser.addOptions(
+      {library_folder, database, snapshots, recordings, simulate, cameras, layout, connect_all, screenshot, after});
+  parser.addPositionalArgument("devices", "ADDRESS[:PORT] of devices, or URL of ordinary RTSP or HTTP MJPEG cameras, to add to the address book when it lacks them.",
+                               "[ADDRESS[:PORT]|URL...]");
   parser.process(application);
 
   int status = 0;
@@ -91,8 +100,19 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<dvr::devsim::Simulator> simulator;  // outlives the window's connections to it
     dvr::viewer::ViewerWindow window(options);
+    if (parser.isSet(layout)) {
+      // The toolbar's action, so that the window shows and remembers it.
+      QAction* tiles = window.findChild<QAction*>("layout" + parser.value(layout));
+      if (tiles == nullptr) throw HostError(ExitCode::kBadArguments, "--layout takes 1, 4, 9 or 16");
+      tiles->trigger();
+    }
     if (parser.isSet(simulate)) {
-      simulator = dvr::viewer::StartSimulatedDevices(window.book());
+      bool count_valid = false;
+      const int count = parser.value(cameras).toInt(&count_valid);
+      if (!count_valid || count < 1 || count >= dvr::viewer::kTileCount) {
+        throw HostError(ExitCode::kBadArguments, "--simulated-cameras takes 1 to 15");
+      }
+      simulator = dvr::viewer::StartSimulatedDevices(window.book(), count);
       window.ReloadDevices();
     }
     for (const QString& device : parser.positionalArguments()) AddDevice(window, device.toStdString());

@@ -130,6 +130,7 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
     connect(grid_->tile(index), &LiveTile::menuRequested, this, &ViewerWindow::ShowTileMenu);
     connect(grid_->tile(index), &LiveTile::selected, this, &ViewerWindow::SetCurrentTile);
     connect(grid_->tile(index), &LiveTile::pictureClicked, this, &ViewerWindow::CentreOn);
+    connect(grid_->tile(index), &LiveTile::scaleWanted, this, &ViewerWindow::ScaleTile);
   }
   connect(&status_timer_, &QTimer::timeout, this, &ViewerWindow::MeasureRates);
   status_timer_.start(kStatusIntervalMs);
@@ -331,8 +332,12 @@ void ViewerWindow::OnPicture(int id) {
   Device* device = Find(id);
   if (device == nullptr || !device->feed) return;
   const int index = TileOf(id);
-  if (index >= 0 && grid_->tile(index)->feed() == device->feed.get()) {
-    grid_->tile(index)->TakePicture();
+  if (LiveTile* tile = index >= 0 ? grid_->tile(index) : nullptr; tile != nullptr && tile->feed() == device->feed.get()) {
+    tile->TakePicture();
+    if (tile->snapshotWaiting() && tile->PictureIsFullSize()) {
+      tile->SetSnapshotWaiting(false);
+      WriteSnapshot(index);
+    }
   } else {
     device->feed->mailbox().Take();  // not shown: taken so that the next picture wakes again
   }
@@ -368,7 +373,7 @@ void ViewerWindow::RefreshStatus() {
   device_list_->clear();
   for (const auto& [id, device] : devices_) {
     const QString status = StatusText(device);
-    auto* item = new QListWidgetItem(Key(device.entry.login) + "  " + status, device_list_);
+    auto* item = new QListWidgetItem(QString::fromStdString(device.entry.login.Device()) + "  " + status, device_list_);
     item->setData(Qt::UserRole, id);
     if (id == selected) device_list_->setCurrentItem(item);
     if (const int index = TileOf(id); index >= 0) grid_->tile(index)->SetStatus(status);
@@ -410,9 +415,25 @@ void ViewerWindow::AssignTile(int index, int id) {
   SaveSettings();
 }
 
+void ViewerWindow::ScaleTile(int index, int denominator) {
+  for (const auto& [id, device] : devices_) {
+    if (device.monitor != nullptr && TileOf(id) == index) live_->SetPictureScale(device.monitor->slot(), denominator);
+  }
+}
+
 QString ViewerWindow::Snapshot(int index) {
+  LiveTile* tile = grid_->tile(index);
+  if (tile->picture() == nullptr) return {};
+  if (!tile->PictureIsFullSize()) {
+    tile->SetSnapshotWaiting(true);
+    statusBar()->showMessage(tr("snapshot: waiting for a full-size picture"));
+    return {};
+  }
+  return WriteSnapshot(index);
+}
+
+QString ViewerWindow::WriteSnapshot(int index) {
   const host::Picture* picture = grid_->tile(index)->picture();
-  if (picture == nullptr) return {};
   QDir().mkpath(QString::fromStdString(options_.snapshot_folder));
   const QString name = QString(tile_keys_[static_cast<std::size_t>(index)]).replace(':', '-');
   const QString path = QDir(QString::fromStdString(options_.snapshot_folder))
@@ -424,6 +445,7 @@ QString ViewerWindow::Snapshot(int index) {
     return {};
   }
   statusBar()->showMessage(tr("snapshot %1").arg(path));
+  emit snapshotWritten(index, path);
   return path;
 }
 
@@ -471,7 +493,7 @@ void ViewerWindow::ShowTileMenu(int index, const QPoint& position) {
   QMenu menu;
   QMenu* show = menu.addMenu(tr("Show"));
   for (const auto& [id, device] : devices_) {
-    QAction* action = show->addAction(Key(device.entry.login), this, [this, index, id] { AssignTile(index, id); });
+    QAction* action = show->addAction(QString::fromStdString(device.entry.login.Device()), this, [this, index, id] { AssignTile(index, id); });
     action->setCheckable(true);
     action->setChecked(TileOf(id) == index);
   }

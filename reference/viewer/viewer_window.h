@@ -72,8 +72,11 @@ class ViewerWindow : public QMainWindow {
   int TileOf(int id) const;
   // Shows device id (0: none) on tile index.
   void AssignTile(int index, int id);
-  // The tile's picture as a PNG in the snapshot folder, with its overlay
-  // texts; the file's path, empty when the tile shows no picture.
+  // The tile's picture at full size as a PNG in the snapshot folder, with
+  // its overlay texts; snapshotWritten names the file. Written at once (its
+  // path returned) when the tile shows a full-size picture; else the tile
+  // asks for full size and the next full-size picture is written (empty
+  // returned). Empty and nothing written when the tile shows no picture.
   QString Snapshot(int index);
   void SetSound(int index, bool on);
   // Starts or stops the companion's recording of tile index's connection;
@@ -87,6 +90,8 @@ class ViewerWindow : public QMainWindow {
  signals:
   // The device list and the tiles' status strips have been brought up to date.
   void statusShown();
+  // The snapshot of tile index has been written to path.
+  void snapshotWritten(int index, const QString& path);
   // A device command of the PTZ pad has been answered (ok: the library said 1).
   void commandDone(const QString& what, bool ok);
 
@@ -110,6 +115,9 @@ class ViewerWindow : public QMainWindow {
   void OnConnectFailed(int id, const QString& error);
   void OnPosted(quint32 message, quintptr wparam, qintptr lparam);
   void OnPicture(int id);
+  // Asks the engine for tile index's pictures at 1/denominator.
+  void ScaleTile(int index, int denominator);
+  QString WriteSnapshot(int index);
   void MeasureRates();
   void RefreshStatus();
   void RefreshTile(int index);

@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include "reference/devsim/simulator.h"
+#include "tests/reference/live_engine/server_process.h"
 #include "reference/host/snapshot_png.h"
 #include "reference/viewer/viewer_window.h"
 
@@ -128,6 +129,8 @@ class ViewerWindowTest : public QObject {
   void cleanupTestCase();
   void connectedDevicesShowTheirPicturesInTheirTiles();
   void aSnapshotIsAPngOfTheTilesPicture();
+  void aCameraAddedByItsUrlShowsItsPictures();
+  void aSmallTileGetsScaledPicturesAndFullSizeWhenEnlargedOrSnapshotted();
   void doubleClickEnlargesATileAndBack();
   void aTileRecordsThroughTheCompanionUntilStopped();
   void theRecordersViewSwitchesToOneChannelAndBack();
@@ -491,6 +494,100 @@ void ViewerWindowTest::aTitleChangedInTheSettingsReachesTheDeviceAndTheOverlay()
   QVERIFY(dialog->answer()->text().startsWith("the device refused"));
   QCOMPARE(camera_->Value("General.DeviceTitle").value_or(""), std::string("Gate"));
   dialog->close();
+}
+
+void ViewerWindowTest::aCameraAddedByItsUrlShowsItsPictures() {
+  if (!test::ProgramExists("ffmpeg")) QSKIP("the ffmpeg program is not installed");
+  const uint16_t port = test::FreeLoopbackPort();
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/cam.mjpg";
+  // The colour bars at 75 %, as the simulator draws them.
+  test::ServerProcess server({"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
+                              "smptebars=size=352x288:rate=25", "-c:v", "mjpeg", "-f", "mpjpeg", "-listen", "1", url});
+  QVERIFY(test::WaitForListener(port, std::chrono::milliseconds(kPictureWaitMs)));
+
+  host::DeviceLogin login;
+  login.url = url;
+  window_->book().Add(login);
+  window_->ReloadDevices();
+  // The row holds the URL's host and port; the viewer's settings the URL.
+  const int id = window_->DeviceId("127.0.0.1", port);
+  QVERIFY(id != 0);
+  bool listed = false;
+  for (const BookEntry& entry : window_->book().Entries()) listed = listed || (entry.id == id && entry.login.url == url);
+  QVERIFY(listed);
+
+  const int index = window_->grid()->layout() - 1;
+  window_->AssignTile(index, id);
+  window_->Connect(id);
+  QTRY_COMPARE_WITH_TIMEOUT(window_->State(id), DeviceState::kLive, kPictureWaitMs);
+  LiveTile* tile = window_->grid()->tile(index);
+  QTRY_VERIFY_WITH_TIMEOUT(tile->picture() != nullptr, kPictureWaitMs);
+  QCOMPARE(tile->picture()->width, kPictureWidth);
+  const QImage shown = tile->grab().toImage();
+  QVERIFY2(ColourBarsIn(shown) >= 5, qPrintable(QString("the tile shows %1 colour bars").arg(ColourBarsIn(shown))));
+  QVERIFY(tile->status().contains("pic/s"));
+  QCOMPARE(window_->deviceList()->findItems(QString::fromStdString(url), Qt::MatchStartsWith).size(), 1);
+  Save(window_.get(), "viewer_url_camera");
+
+  window_->Disconnect(id);
+  window_->AssignTile(index, 0);
+  QVERIFY(window_->book().Remove(id));
+  window_->ReloadDevices();
+  QVERIFY(!QSettings().contains(QString("stream-cameras/127.0.0.1:%1").arg(port)));  // the URL goes with its row
+}
+
+void ViewerWindowTest::aSmallTileGetsScaledPicturesAndFullSizeWhenEnlargedOrSnapshotted() {
+  constexpr int kFullWidth = 704;
+  constexpr int kFullHeight = 576;
+  devsim::SimulatedDevice& recorder = simulator_->AddRecorder({.width = kFullWidth, .height = kFullHeight, .frame_rate = 10});
+  host::DeviceLogin login;
+  login.address = recorder.address();
+  login.port = recorder.port();
+  window_->book().Add(login);
+  window_->ReloadDevices();
+  const int id = window_->DeviceId(recorder.address(), recorder.port());
+  QVERIFY(id != 0);
+  window_->grid()->SetLayout(16);
+  constexpr int kIndex = 15;
+  window_->AssignTile(kIndex, id);
+  window_->Connect(id);
+  LiveTile* tile = window_->grid()->tile(kIndex);
+  const auto width = [tile] { return tile->picture() == nullptr ? 0 : tile->picture()->width; };
+
+  // A sixteenth of the window: a quarter or an eighth of the picture covers it.
+  QTRY_VERIFY_WITH_TIMEOUT(width() > 0 && width() < kFullWidth, kPictureWaitMs);
+  const int denominator = kFullWidth / width();
+  QVERIFY2(denominator == 2 || denominator == 4 || denominator == 8, qPrintable(QString("width %1").arg(width())));
+  QCOMPARE(tile->picture()->height, kFullHeight / denominator);
+  const QSize shown = QSize(kFullWidth, kFullHeight).scaled(tile->size(), Qt::KeepAspectRatio);
+  QVERIFY2(width() >= shown.width() && tile->picture()->height >= shown.height(), "the picture covers the tile");
+  if (denominator < 8) {
+    QVERIFY2(kFullWidth / (2 * denominator) < shown.width() || kFullHeight / (2 * denominator) < shown.height(),
+             "the next smaller scale would not cover the tile");
+  }
+  Save(window_.get(), "viewer_scaled_tile");
+
+  window_->grid()->ToggleEnlarged(kIndex);
+  QTRY_COMPARE_WITH_TIMEOUT(width(), kFullWidth, kPictureWaitMs);
+  QCOMPARE(tile->picture()->height, kFullHeight);
+  window_->grid()->ToggleEnlarged(kIndex);
+  QTRY_COMPARE_WITH_TIMEOUT(width(), kFullWidth / denominator, kPictureWaitMs);
+
+  // The snapshot waits for a full-size picture, then the tile is small again.
+  QSignalSpy written(window_.get(), &ViewerWindow::snapshotWritten);
+  QVERIFY(window_->Snapshot(kIndex).isEmpty());
+  QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, kPictureWaitMs);
+  QCOMPARE(written[0][0].toInt(), kIndex);
+  const QImage snapshot(written[0][1].toString());
+  QCOMPARE(snapshot.size(), QSize(kFullWidth, kFullHeight));
+  QVERIFY(ColourBarsIn(snapshot) >= 5);
+  QTRY_COMPARE_WITH_TIMEOUT(width(), kFullWidth / denominator, kPictureWaitMs);
+
+  window_->Disconnect(id);
+  window_->AssignTile(kIndex, 0);
+  QVERIFY(window_->book().Remove(id));
+  window_->ReloadDevices();
+  window_->grid()->SetLayout(4);
 }
 
 void ViewerWindowTest::theWindowRemembersItsLayoutAndTiles() {
