@@ -11,12 +11,9 @@
 namespace keepbook {
 namespace {
 
-// The files SQLite may keep beside the scratch database while it is written.
-constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
-
 void RemoveScratchFiles(const std::string& scratch) {
   unlink(scratch.c_str());
-  for (const char* suffix : kJournalSuffixes) unlink((scratch + suffix).c_str());
+  for (const char* suffix : kScratchJournalSuffixes) unlink((scratch + suffix).c_str());
 }
 
 bool SameFile(const struct stat& first, const struct stat& second) {

@@ -20,6 +20,10 @@
 
 namespace keepbook {
 
+// The files SQLite may keep beside the scratch database while it is written;
+// a claim removes them with the scratch file.
+inline constexpr const char* kScratchJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
 class ScratchClaim {
  public:
   // Removes a leftover scratch file with its journal files, then makes the

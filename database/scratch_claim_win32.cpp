@@ -7,9 +7,6 @@
 namespace keepbook {
 namespace {
 
-// The files SQLite may keep beside the scratch database while it is written.
-constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
-
 // The claimed byte: far past the end of any database, apart from the bytes
 // SQLite locks (at 1 GiB), so that neither SQLite's reads and writes nor its
 // locks ever meet it (Windows byte-range locks are mandatory).
@@ -27,7 +24,7 @@ HANDLE OpenShared(const std::string& path, DWORD access, DWORD disposition) {
 }
 
 void RemoveJournalFiles(const std::string& scratch) {
-  for (const char* suffix : kJournalSuffixes) DeleteFileA((scratch + suffix).c_str());
+  for (const char* suffix : kScratchJournalSuffixes) DeleteFileA((scratch + suffix).c_str());
 }
 
 // Removes a scratch file that no pass holds. True when none is left under
