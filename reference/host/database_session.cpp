@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -45,6 +46,20 @@ class InFolder {
   const int started_in_;
 };
 
+// Keepbook holds one database per process. Sessions on the same file share
+// its opening and the last one to go closes it, so that one session going
+// away never closes the database under another.
+struct ProcessDatabase {
+  std::mutex mutex;
+  std::string path;
+  int sessions = 0;
+};
+
+ProcessDatabase& OpenedInProcess() {
+  static ProcessDatabase opened;
+  return opened;
+}
+
 nlohmann::json ReadCell(const KeepbookApi& api, const DatabaseColumn& column) {
   switch (column.kind) {
     case ColumnKind::kInteger: {
@@ -84,21 +99,37 @@ DatabaseSession::DatabaseSession(const std::string& library_folder, const std::s
     throw HostError(ExitCode::kDatabaseNotOpen, "no database at " + database);
   }
   path_ = file.string();
+  ProcessDatabase& opened = OpenedInProcess();
+  const std::lock_guard lock(opened.mutex);
+  if (opened.sessions > 0) {
+    if (opened.path != path_) {
+      throw HostError(ExitCode::kDatabaseNotOpen,
+                      "cannot open " + path_ + ": this process already has the database " + opened.path + " open");
+    }
+    ++opened.sessions;
+    return;
+  }
   {
     const InFolder in_folder(file.parent_path());
     keepbook_.api.DBDllInitial("", path_.c_str());
   }
-  const int opened = keepbook_.api.DBOpenTable(kOpenCheck);
+  const int opened_check = keepbook_.api.DBOpenTable(kOpenCheck);
   keepbook_.api.DBCloseTable();
-  if (opened < 0) {
+  if (opened_check < 0) {
     keepbook_.api.DBDllClose();
     throw HostError(ExitCode::kDatabaseNotOpen,
                     "the database " + path_ + " does not open: not a database, or its password is not the one set "
                     "(KEEPBOOK_DB_PASSWORD)");
   }
+  opened.path = path_;
+  opened.sessions = 1;
 }
 
-DatabaseSession::~DatabaseSession() { keepbook_.api.DBDllClose(); }
+DatabaseSession::~DatabaseSession() {
+  ProcessDatabase& opened = OpenedInProcess();
+  const std::lock_guard lock(opened.mutex);
+  if (--opened.sessions == 0) keepbook_.api.DBDllClose();
+}
 
 nlohmann::json DatabaseSession::ReadTable(const DatabaseTable& table) const {
   const KeepbookApi& api = keepbook_.api;

@@ -16,7 +16,9 @@ class DatabaseSession {
  public:
   // Opens database (a path) with the password setting; throws HostError
   // (database not open) when the file is missing or does not open. The
-  // library's scratch file goes beside the database.
+  // library's scratch file goes beside the database. Keepbook holds one
+  // database per process: further sessions on the same file share it (the
+  // last to go closes it), and one on another file throws.
   DatabaseSession(const std::string& library_folder, const std::string& database);
   ~DatabaseSession();
   DatabaseSession(const DatabaseSession&) = delete;
