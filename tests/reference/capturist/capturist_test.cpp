@@ -17,6 +17,7 @@
 #include "reference/capturist/kmx_format.h"
 #include "tests/database/fixture/database_fixture.h"
 #include "tests/reference/recording_support/recording_support.h"
+#include "tests/support/command_output.h"
 #include "tests/support/make_system_time.h"
 #include "tests/support/temporary_folder.h"
 
@@ -132,10 +133,12 @@ TEST_F(CapturistTest, RecordedPicturesDecodeWithFfmpeg) {
   const std::string report = folder_.File("probe.txt");
   ASSERT_EQ(RunCommand("ffprobe -v error -f mjpeg -count_frames -select_streams v:0 -show_entries "
                        "stream=width,height,nb_read_frames -of default=noprint_wrappers=1 '" +
-                       stream + "' > '" + report + "'"),
+                       stream + "' > '" + report + "'")
+                .exit_status,
             0);
   EXPECT_EQ(ReadFile(report), "width=64\nheight=48\nnb_read_frames=10\n");
-  EXPECT_EQ(RunCommand("ffmpeg -v error -xerror -f mjpeg -i '" + stream + "' -f null - 2>/dev/null"), 0);
+  EXPECT_EQ(RunCommand("ffmpeg -v error -xerror -f mjpeg -i '" + stream + "' -f null - 2>/dev/null").exit_status,
+            0);
 }
 
 TEST_F(CapturistTest, SoundFramesMarkTheStreamTypeAndStayInOrder) {

@@ -19,6 +19,7 @@
 #include "streamdesk.h"
 #include "tests/live/system/streamdesk_host.h"
 #include "tests/reference/recording_support/recording_support.h"
+#include "tests/support/command_output.h"
 #include "tests/support/frame_sink.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_host_window.h"
@@ -132,7 +133,8 @@ TEST(LiveRecordingTest, ASimulatedCameraIsRecordedIntoFilesTheSharedReadersAccep
   const std::string report = folder.File("probe.txt");
   ASSERT_EQ(RunCommand("ffprobe -v error -f mjpeg -count_frames -select_streams v:0 -show_entries "
                        "stream=width,height,nb_read_frames -of default=noprint_wrappers=1 '" +
-                       stream + "' > '" + report + "'"),
+                       stream + "' > '" + report + "'")
+                .exit_status,
             0);
   EXPECT_EQ(ReadFile(report), "width=352\nheight=288\nnb_read_frames=" + std::to_string(frames.size()) + "\n");
 }

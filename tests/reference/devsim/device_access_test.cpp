@@ -6,6 +6,7 @@
 #include "reference/devsim/simulator.h"
 #include "tests/reference/devsim/http_fetch.h"
 #include "tests/reference/devsim/json_text.h"
+#include "tests/support/command_output.h"
 
 namespace dvr::devsim {
 namespace {
@@ -89,11 +90,11 @@ TEST(AuthWithCurlProgram, BasicAndDigestRightAndWrong) {
                         {&camera, "--digest", "viewer:s3cret", "200"},
                         {&camera, "--digest", "viewer:nope", "401"}};
   for (const Case& c : cases) {
-    int exit_status = -1;
-    const std::string out = test::RunCommand(std::string("curl -s --max-time 5 ") + c.flag + " -u " + c.credentials +
-                                                 " -w '\\n%{http_code}' '" + c.device->base_url() + "/kmx/device'",
-                                             &exit_status);
-    EXPECT_EQ(exit_status, 0);
+    const dvr::test::CommandOutput run =
+        dvr::test::RunCommand(std::string("curl -s --max-time 5 ") + c.flag + " -u " + c.credentials +
+                              " -w '\\n%{http_code}' '" + c.device->base_url() + "/kmx/device'");
+    EXPECT_EQ(run.exit_status, 0);
+    const std::string& out = run.output;
     const std::string status = out.substr(out.rfind('\n') + 1);
     EXPECT_EQ(status, c.status) << c.flag << " " << c.credentials << ": " << out;
     EXPECT_EQ(out.find("DeviceType") != std::string::npos, std::string(c.status) == "200") << out;

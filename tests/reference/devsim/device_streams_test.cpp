@@ -9,6 +9,7 @@
 #include "reference/devsim/simulator.h"
 #include "tests/reference/devsim/http_fetch.h"
 #include "tests/reference/devsim/mjpeg_parts.h"
+#include "tests/support/command_output.h"
 
 namespace dvr::devsim {
 namespace {
@@ -115,21 +116,18 @@ TEST(MjpegStream, FfmpegReadsAndDecodesIt) {
   SimulatedDevice& camera = simulator.AddCamera(options);
   const std::string url = "http://admin:admin@127.0.0.1:" + std::to_string(camera.port()) + "/kmx/video?channel=1";
 
-  int status = -1;
-  const std::string probed = test::RunCommand(
+  const dvr::test::CommandOutput probed = dvr::test::RunCommand(
       "timeout 20 ffprobe -v error -f mpjpeg -select_streams v:0 -show_entries stream=codec_name,width,height "
-      "-of csv=p=0 '" + url + "'",
-      &status);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(probed, "mjpeg,320,240\n");
+      "-of csv=p=0 '" + url + "'");
+  EXPECT_EQ(probed.exit_status, 0);
+  EXPECT_EQ(probed.output, "mjpeg,320,240\n");
 
   constexpr int kPictures = 5;
-  const std::string bytes = test::RunCommand("timeout 20 ffmpeg -v error -f mpjpeg -i '" + url + "' -frames:v " +
-                                                 std::to_string(kPictures) +
-                                                 " -f rawvideo -pix_fmt gray - | wc -c",
-                                             &status);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(std::stol(bytes), kPictures * 320 * 240);
+  const dvr::test::CommandOutput bytes = dvr::test::RunCommand("timeout 20 ffmpeg -v error -f mpjpeg -i '" + url +
+                                                                "' -frames:v " + std::to_string(kPictures) +
+                                                                " -f rawvideo -pix_fmt gray - | wc -c");
+  EXPECT_EQ(bytes.exit_status, 0);
+  EXPECT_EQ(std::stol(bytes.output), kPictures * 320 * 240);
 }
 
 // G.711 mu-law to linear, written out here so the check does not share the device's encoder.

@@ -11,6 +11,7 @@
 #include "reference/capturist/frame_reader.h"
 #include "reference/devsim/device_core.h"
 #include "tests/reference/devsim/http_fetch.h"
+#include "tests/support/command_output.h"
 
 namespace dvr::devsim {
 namespace {
@@ -100,14 +101,11 @@ TEST_F(DiskRecordingsTest, RangesReassembleEachPieceIntoARecordingWithItsIndex) 
     }
     ASSERT_EQ(kmx.size(), files.kmx_bytes);
     // The curl program reads the same bytes.
-    int exit_status = -1;
-    const std::string whole = test::RunCommand("curl -s -u admin:admin '" +
-                                               RecordingUrl("disk=1&number=2&piece=" + std::to_string(piece) +
-                                                            "&file=kmx&offset=0&length=1048576") +
-                                               "'",
-                                               &exit_status);
-    EXPECT_EQ(exit_status, 0);
-    EXPECT_TRUE(whole == kmx) << "curl gave " << whole.size() << " bytes";
+    const dvr::test::CommandOutput whole = dvr::test::RunCommand(
+        "curl -s -u admin:admin '" +
+        RecordingUrl("disk=1&number=2&piece=" + std::to_string(piece) + "&file=kmx&offset=0&length=1048576") + "'");
+    EXPECT_EQ(whole.exit_status, 0);
+    EXPECT_TRUE(whole.output == kmx) << "curl gave " << whole.output.size() << " bytes";
     const auto index = Fetch(RecordingUrl("disk=1&number=2&piece=" + std::to_string(piece) +
                                           "&file=idx&offset=0&length=1048576"));
     ASSERT_EQ(index.body.size(), files.idx_bytes);

@@ -10,6 +10,7 @@
 
 #include "tests/reference/devsim/http_fetch.h"
 #include "tests/reference/devsim/json_text.h"
+#include "tests/support/command_output.h"
 
 extern char** environ;
 
@@ -103,9 +104,7 @@ TEST(DvrDevsimProgram, PrintsTheAddressesAndObeysTheControlInterface) {
 }
 
 TEST(DvrDevsimProgram, RefusesABadUserLevel) {
-  int status = -1;
-  test::RunCommand(std::string(DVR_DEVSIM_PROGRAM) + " --user a:b:KING 2>/dev/null", &status);
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(dvr::test::RunCommand(std::string(DVR_DEVSIM_PROGRAM) + " --user a:b:KING 2>/dev/null").exit_status, 1);
 }
 
 }  // namespace

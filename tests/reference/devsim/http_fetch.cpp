@@ -1,9 +1,7 @@
 #include "tests/reference/devsim/http_fetch.h"
 
 #include <curl/curl.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <memory>
 
 namespace dvr::devsim::test {
@@ -47,21 +45,6 @@ Fetched Fetch(const std::string& url, const FetchOptions& options) {
   char* type = nullptr;
   curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &type);
   if (type != nullptr) out.content_type = type;
-  return out;
-}
-
-std::string RunCommand(const std::string& command, int* exit_status) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    if (exit_status != nullptr) *exit_status = -1;
-    return out;
-  }
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  const int status = pclose(pipe);
-  if (exit_status != nullptr) *exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return out;
 }
 

@@ -30,7 +30,4 @@ struct FetchOptions {
 
 Fetched Fetch(const std::string& url, const FetchOptions& options = {});
 
-// Runs a shell command and returns its standard output; exit_status gets its exit status.
-std::string RunCommand(const std::string& command, int* exit_status = nullptr);
-
 }  // namespace dvr::devsim::test

@@ -9,6 +9,7 @@
 #include "tests/reference/devsim/json_text.h"
 #include "tests/reference/host/ffprobe_report.h"
 #include "tests/reference/recording_support/recording_support.h"
+#include "tests/support/command_output.h"
 #include "tests/support/make_system_time.h"
 #include "tests/support/temporary_folder.h"
 
@@ -19,8 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr int kExitFailure = 1;
 constexpr int kExitBadArguments = 2;
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 class DvrhostExport : public ::testing::Test {
  protected:
@@ -33,16 +32,17 @@ class DvrhostExport : public ::testing::Test {
       recording.frames_per_second = 10;
       recording.sound = true;
       WriteRecording(recording);
-      pieces_ += " " + Quoted(recording.path);
+      pieces_ += " " + ShellQuote(recording.path);
       last_piece_ = recording.path;
     }
   }
 
   int Export(const std::string& from, const std::string& to, bool with_output = true) {
-    const std::string output = with_output ? " " + Quoted(output_) : "";
-    return RunCommand(Quoted(DVR_TEST_DVRHOST) + " --json export" + pieces_ + output + " --from " + Quoted(from) +
-                      " --to " + Quoted(to) + " >" + Quoted(folder_.File("out.json")) + " 2>" +
-                      Quoted(folder_.File("status.txt")));
+    const std::string output = with_output ? " " + ShellQuote(output_) : "";
+    return RunCommand(ShellQuote(DVR_TEST_DVRHOST) + " --json export" + pieces_ + output + " --from " +
+                      ShellQuote(from) + " --to " + ShellQuote(to) + " >" + ShellQuote(folder_.File("out.json")) +
+                      " 2>" + ShellQuote(folder_.File("status.txt")))
+        .exit_status;
   }
 
   TemporaryFolder folder_;

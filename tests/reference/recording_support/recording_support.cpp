@@ -253,9 +253,4 @@ void KillAfterPictures(pid_t child, int ticks[2], int goes[2], int pictures) {
   close(goes[1]);
 }
 
-int RunCommand(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 }  // namespace dvr::test

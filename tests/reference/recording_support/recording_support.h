@@ -94,7 +94,4 @@ std::vector<ScannedFrame> ScanFrames(const std::string& path, uint64_t* stopped_
 // after it; waits for the child and closes the pipes.
 void KillAfterPictures(pid_t child, int ticks[2], int goes[2], int pictures);
 
-// Runs a command line through the shell; its exit status.
-int RunCommand(const std::string& command);
-
 }  // namespace dvr::test
