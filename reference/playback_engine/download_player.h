@@ -47,7 +47,7 @@ class DownloadPlayer {
   void DownloadOver();
   // The download moves its files to their names: move runs while no piece
   // can be opened, and once it succeeds every piece is read at its name.
-  // move's result.
+  // Returns move's result.
   bool MoveToNames(const std::function<bool()>& move);
 
   // True on the thread of one of the players.

@@ -69,14 +69,16 @@ class RemoteDownload {
   void Run();
   Outcome Download();
   Outcome FetchPiece(std::size_t piece, const std::string& kmx_path, const std::string& idx_path);
-  // Writes the file named path under its temporary name; shown: each range
-  // is handed on to the pieces' player as it arrives.
+  // Writes the file named path under its temporary name and adds it to
+  // written_; shown: each range is handed on to the pieces' player as it
+  // arrives.
   Outcome FetchFile(std::size_t piece, const char* file, uint64_t size, const std::string& path, bool shown);
   void Report(const std::string& text) const;
   void ReportProgress(uint64_t received);
-  // Each writes a file under its temporary name and adds it to written_.
+  // Writes the group file under its temporary name and adds it to written_.
   bool WriteGroupFile(int32_t pieces);
-  // Renames every file of written_ to its name, in the order written.
+  // Renames every file of written_ to its name: the pieces in order, the
+  // group file last. false when one could not be renamed.
   bool MoveToNames();
   void RemoveTemporaryFiles();
   // Waits while paused; false once stopping.
