@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,9 @@ struct SimulatedDevice::Impl {
   std::map<std::string, int> open_streams;  // user -> streams open
   CameraLists lists;                        // a camera's presets and cruise sequences
   EventLog events;
+  // Bytes of recording ranges still served before the connection of the
+  // next one is cut (CutRecordingRangesAfter); none when not set.
+  std::optional<uint64_t> recording_bytes_before_cut;
   // A recorder's recordings when options.recorded_seconds > 0, else nullptr.
   const std::unique_ptr<const DiskRecordings> recordings;
 

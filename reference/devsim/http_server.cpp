@@ -152,6 +152,7 @@ bool HttpServer::Start(uint16_t port) {
       server->handler_(exchange);
     } catch (...) {
     }
+    if (exchange.dropped()) return MHD_NO;
     if (!exchange.answered()) exchange.ReplyText(MHD_HTTP_INTERNAL_SERVER_ERROR, "Internal error\n");
     return exchange.answered() ? MHD_YES : MHD_NO;
   };

@@ -32,7 +32,7 @@ class StreamBody {
 
 enum class DigestCheck { Ok, Wrong, StaleNonce };
 
-// One request and its reply. Exactly one Reply* call answers it.
+// One request and its reply. Exactly one Reply* call answers it, unless it is dropped.
 class HttpExchange {
  public:
   HttpExchange(MHD_Connection* connection, HttpRequest request);
@@ -49,14 +49,19 @@ class HttpExchange {
   void ReplyBasicChallenge(const std::string& realm, std::string body);
   void ReplyDigestChallenge(const std::string& realm, std::string body, bool stale);
   void ReplyStream(std::string_view content_type, std::unique_ptr<StreamBody> body);
+  // Instead of a reply: the connection closes without an answer, as when the
+  // network breaks while the request is served.
+  void Drop() { dropped_ = true; }
 
   int status() const { return status_; }  // 0 until answered
   bool answered() const { return status_ != 0; }
+  bool dropped() const { return dropped_; }
 
  private:
   MHD_Connection* connection_;
   HttpRequest request_;
   int status_ = 0;
+  bool dropped_ = false;
 };
 
 class HttpServer {

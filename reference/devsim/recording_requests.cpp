@@ -37,8 +37,22 @@ void NotFound(HttpExchange& exchange, std::string_view reason) {
   exchange.ReplyText(MHD_HTTP_NOT_FOUND, "ERROR: " + std::string(reason) + "\n");
 }
 
+// Whether a range of length bytes goes past what may still be served
+// before a cut; the cut then happens, once.
+bool CutsTheNetwork(SimulatedDevice::Impl& device, std::size_t length) {
+  std::lock_guard lock(device.mutex);
+  auto& left = device.recording_bytes_before_cut;
+  if (!left) return false;
+  if (length > *left) {
+    left.reset();
+    return true;
+  }
+  *left -= length;
+  return false;
+}
+
 // Bytes offset .. offset + length of one piece's file (fewer at its end).
-void ReplyRange(HttpExchange& exchange, const DiskRecording& recording) {
+void ReplyRange(SimulatedDevice::Impl& device, HttpExchange& exchange, const DiskRecording& recording) {
   const HttpRequest& request = exchange.request();
   const auto piece = IntArgument(request, "piece");
   const auto file = request.Argument("file");
@@ -59,6 +73,7 @@ void ReplyRange(HttpExchange& exchange, const DiskRecording& recording) {
   if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
     return exchange.ReplyText(MHD_HTTP_INTERNAL_SERVER_ERROR, "ERROR: cannot read the piece\n");
   }
+  if (CutsTheNetwork(device, bytes.size())) return exchange.Drop();
   exchange.ReplyText(MHD_HTTP_OK, std::move(bytes), kBytesContentType);
 }
 
@@ -73,7 +88,7 @@ void HandleRecording(SimulatedDevice::Impl& device, HttpExchange& exchange, cons
   if (recording == nullptr) return NotFound(exchange, "no such recording");
   notes.extra["recording"] = recording->name;
   if (!HasArgument(request, "piece")) return exchange.ReplyText(MHD_HTTP_OK, Description(*recording));
-  ReplyRange(exchange, *recording);
+  ReplyRange(device, exchange, *recording);
 }
 
 }  // namespace dvr::devsim

@@ -59,6 +59,10 @@ void SimulatedDevice::StopNetwork() { impl_->StopNetwork(); }
 bool SimulatedDevice::RestoreNetwork() { return impl_->RestoreNetwork(); }
 bool SimulatedDevice::InterruptNetwork() { return impl_->InterruptNetwork(); }
 bool SimulatedDevice::network_up() const { return impl_->gate.open(); }
+void SimulatedDevice::CutRecordingRangesAfter(uint64_t bytes) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->recording_bytes_before_cut = bytes;
+}
 
 std::string SimulatedDevice::LogJson() const { return impl_->log.Json(); }
 

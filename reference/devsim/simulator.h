@@ -101,6 +101,11 @@ class SimulatedDevice {
   // is then down).
   bool InterruptNetwork();
   bool network_up() const;
+  // A cut in the middle of a download: the first /kmx/recording range
+  // request that would take the bytes served by such ranges from now on
+  // past bytes is closed without an answer; the requests after it are
+  // served as before.
+  void CutRecordingRangesAfter(uint64_t bytes);
 
   // Everything the device received, oldest first, as a JSON array of
   // {"seq","time","method","uri","user","auth","status"[,"serial"][,"note"]};

@@ -59,13 +59,13 @@ void DownloadPlayer::Hold() {
   if (player_ != nullptr) player_->Hold();
 }
 
-void DownloadPlayer::PieceGrew(std::size_t piece, const std::string& path) {
+void DownloadPlayer::PieceGrew(std::size_t piece, const std::string& path, const std::string& name) {
   int report = 0;
   std::vector<std::unique_ptr<ChannelPlayer>> retired;
   {
     std::lock_guard lock(mutex_);
     if (piece >= pieces_.size()) pieces_.resize(piece + 1);
-    pieces_[piece] = path;
+    pieces_[piece] = {path, name};
     if (player_ == nullptr) {
       if (piece == 0) report = OpenPiece(0, Direction::Forward, false);
     } else if (piece == current_) {
@@ -87,6 +87,15 @@ void DownloadPlayer::DownloadOver() {
     retired = TakeRetired();
   }
   ReportToLibrary(report);
+}
+
+bool DownloadPlayer::MoveToNames(const std::function<bool()>& move) {
+  // Pieces are opened only under mutex_: none is opened at a path that is
+  // going away. A player already reading a piece keeps its open file.
+  std::lock_guard lock(mutex_);
+  if (!move()) return false;
+  for (Piece& piece : pieces_) piece.path = piece.name;
+  return true;
 }
 
 bool DownloadPlayer::OnPlayerThread() {
@@ -149,7 +158,7 @@ int DownloadPlayer::OpenPiece(std::size_t piece, Direction direction, bool step)
   const uint64_t serial = ++serial_;
   waiting_ = Waiting::No;
   grew_since_read_ = false;
-  PieceOfWhole whole{[this, serial](int event) { HandlePlayerEvent(serial, event); }, pieces_[piece],
+  PieceOfWhole whole{[this, serial](int event) { HandlePlayerEvent(serial, event); }, pieces_[piece].name,
                      display_flags_};
   auto player = std::make_unique<ChannelPlayer>(REWINDLE_DOWNLOAD_CHANNEL, entry_points_, std::move(whole));
   // The commands are in place before the player's thread starts.
@@ -157,7 +166,7 @@ int DownloadPlayer::OpenPiece(std::size_t piece, Direction direction, bool step)
   if (paused_) player->Control({TransportCommand::Kind::Pause, direction, 0});
   if (step) player->Control({TransportCommand::Kind::Step, direction, 0});
   OpenParams params{};
-  CopyText(params.path, sizeof params.path, pieces_[piece].c_str());
+  CopyText(params.path, sizeof params.path, pieces_[piece].path.c_str());
   params.sound = kSoundOn;
   params.one = 1;
   if (!player->Open(params, true)) return kEventBrokenFile;

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,10 +41,14 @@ class DownloadPlayer {
   void Hold();
 
   // From the download, which writes its pieces in order: bytes were added
-  // to the ".kmx" of piece at path (so every piece before it is whole); no
-  // more bytes will come.
-  void PieceGrew(std::size_t piece, const std::string& path);
+  // to the ".kmx" of piece, which is written at path and named name in its
+  // pictures (so every piece before it is whole); no more bytes will come.
+  void PieceGrew(std::size_t piece, const std::string& path, const std::string& name);
   void DownloadOver();
+  // The download moves its files to their names: move runs while no piece
+  // can be opened, and once it succeeds every piece is read at its name.
+  // Returns move's result.
+  bool MoveToNames(const std::function<bool()>& move);
 
   // True on the thread of one of the players.
   bool OnPlayerThread();
@@ -75,7 +80,11 @@ class DownloadPlayer {
   int32_t display_flags_;
   TransportCommand run_{TransportCommand::Kind::Run, Direction::Forward, 0};  // the last Run command
   bool paused_ = false;
-  std::vector<std::string> pieces_;  // the paths of the pieces that have bytes
+  struct Piece {
+    std::string path;  // where it is read
+    std::string name;  // what its pictures name
+  };
+  std::vector<Piece> pieces_;  // the pieces that have bytes
   bool over_ = false;
   bool closing_ = false;
   std::size_t current_ = 0;

@@ -42,7 +42,10 @@ bool RecordingCursor::Open(const std::string& path, int32_t range_start, int32_t
     }
     begin_ = static_cast<uint64_t>(range_start);
   }
-  if (range_end > 0) {
+  // An end offset of 0, or one at or past the end of the data (the file's
+  // length), lies beyond the index: the range plays to the end of the data,
+  // the unfinished second after the last entry included.
+  if (range_end > 0 && static_cast<uint64_t>(range_end) < size) {
     // The range ends with the second that starts at range_end.
     const auto after = std::upper_bound(positions_.begin(), positions_.end(), static_cast<uint64_t>(range_end));
     if (after != positions_.end()) {

@@ -3,7 +3,9 @@
 // reads the frame headers of one second at a time and keeps them. A file
 // being recorded may grow while it is read. A range ends with the second
 // that begins at its end offset: at the next index entry, or, after the last
-// entry, at the first frame of a later second. Not thread-safe: one owner.
+// entry, at the first frame of a later second. An end offset of 0, or one
+// at or past the end of the data (the file's length), lies beyond the index:
+// the range runs to the end of the data. Not thread-safe: one owner.
 #pragma once
 
 #include <cstdint>

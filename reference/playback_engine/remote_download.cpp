@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -53,6 +54,9 @@ class OutputFile {
  private:
   int descriptor_;
 };
+
+// Where a file of the download is written until the whole download is in.
+std::string TemporaryPath(const std::string& path) { return path + kTemporarySuffix; }
 
 }  // namespace
 
@@ -123,7 +127,9 @@ void RemoteDownload::ReportProgress(uint64_t received) {
 }
 
 void RemoteDownload::Run() {
-  switch (Download()) {
+  const Outcome outcome = Download();
+  if (outcome != Outcome::kDone) RemoveTemporaryFiles();
+  switch (outcome) {
     case Outcome::kStopped:
       // The download is going away, with the pieces' player: nothing more is reported.
       return;
@@ -136,8 +142,12 @@ void RemoteDownload::Run() {
       Report(DiskFullText());
       break;
     case Outcome::kBroken:
+      // The library takes the text as no news; the broken-file event makes
+      // it stop the download and tell the host. The showing then ends with
+      // the download, not at the end of what arrived.
       Report(ErrorText());
-      break;
+      entry_points_.KMXPB_GetCallError(REWINDLE_DOWNLOAD_CHANNEL, kEventBrokenFile, 0, 0);
+      return;
   }
   view_.DownloadOver();
 }
@@ -157,20 +167,19 @@ RemoteDownload::Outcome RemoteDownload::Download() {
   if (!ParseRecordingDescription(std::string_view(reply.data(), fetched.length), &description_)) return Outcome::kBroken;
   total_bytes_ = description_.TotalBytes();
 
-  if (!WriteGroupFile(0)) return Outcome::kWriteFailed;
+  // First, so that a destination that cannot be written fails before any text.
+  if (!WriteGroupFile(static_cast<int32_t>(description_.pieces.size()))) return Outcome::kWriteFailed;
   for (std::size_t piece = 0; piece < description_.pieces.size(); ++piece) {
     const std::string kmx_path = PiecePath(destination_, piece, ".kmx");
     const std::string idx_path = PiecePath(destination_, piece, ".idx");
-    if (kmx_path.size() > kMaxPathLength || idx_path.size() > kMaxPathLength) return Outcome::kWriteFailed;
+    if (TemporaryPath(kmx_path).size() > kMaxPathLength || TemporaryPath(idx_path).size() > kMaxPathLength) {
+      return Outcome::kWriteFailed;
+    }
     Report(piece == 0 ? FirstPieceText(kmx_path, description_.seconds, description_.start) : SwitchFileText(kmx_path));
     const Outcome outcome = FetchPiece(piece, kmx_path, idx_path);
-    if (outcome != Outcome::kDone) {
-      std::remove(kmx_path.c_str());
-      std::remove(idx_path.c_str());
-      return outcome;
-    }
-    if (!WriteGroupFile(static_cast<int32_t>(piece + 1))) return Outcome::kWriteFailed;
+    if (outcome != Outcome::kDone) return outcome;
   }
+  if (!view_.MoveToNames([this] { return MoveToNames(); })) return Outcome::kWriteFailed;
   ReportProgress(total_bytes_);
   const int64_t end = kmx::MillisecondsOf(description_.start) + description_.seconds * int64_t{1000};
   Report(EndText(kmx::TimeOfMilliseconds(end)));
@@ -189,8 +198,10 @@ RemoteDownload::Outcome RemoteDownload::FetchPiece(std::size_t piece, const std:
 
 RemoteDownload::Outcome RemoteDownload::FetchFile(std::size_t piece, const char* file, uint64_t size,
                                                   const std::string& path, bool shown) {
-  OutputFile output(path);
+  const std::string temporary = TemporaryPath(path);
+  OutputFile output(temporary);
   if (!output.IsOpen()) return Outcome::kWriteFailed;
+  written_.push_back(path);
   const std::string address = Field(source_.address);
   const std::string base = live_engine::DeviceRoot({address, static_cast<uint16_t>(source_.port), 0, {}, {}}) +
                            "/kmx/recording?disk=" + std::to_string(source_.disk) +
@@ -205,18 +216,38 @@ RemoteDownload::Outcome RemoteDownload::FetchFile(std::size_t piece, const char*
         live_engine::FetchInto(base + std::to_string(offset), credentials.c_str(), kTimeouts, range.data(), range.size());
     if (fetched.status != live_engine::FetchStatus::kReply || fetched.length != wanted) return Outcome::kBroken;
     if (!output.Write(range.data(), fetched.length)) return Outcome::kWriteFailed;
-    if (shown) view_.PieceGrew(piece, path);
+    if (shown) view_.PieceGrew(piece, temporary, path);
     offset += fetched.length;
     ReportProgress(received_ + fetched.length);
   }
   return output.Close() ? Outcome::kDone : Outcome::kWriteFailed;
 }
 
-bool RemoteDownload::WriteGroupFile(int32_t pieces) const {
+bool RemoteDownload::WriteGroupFile(int32_t pieces) {
   unsigned char bytes[kGroupFileSize] = {};
   for (std::size_t i = 0; i < sizeof pieces; ++i) bytes[4 + i] = static_cast<unsigned char>(pieces >> (8 * i));
-  OutputFile group(PiecePath(destination_, 0, ".grp"));
-  return group.IsOpen() && group.Write(reinterpret_cast<const char*>(bytes), sizeof bytes) && group.Close();
+  const std::string path = PiecePath(destination_, 0, ".grp");
+  OutputFile group(TemporaryPath(path));
+  if (!group.IsOpen()) return false;
+  written_.push_back(path);
+  return group.Write(reinterpret_cast<const char*>(bytes), sizeof bytes) && group.Close();
+}
+
+bool RemoteDownload::MoveToNames() {
+  // The pieces in order, then the group file that counts them (written
+  // first). What is not moved stays in written_, to be removed.
+  std::rotate(written_.begin(), written_.begin() + 1, written_.end());
+  std::size_t moved = 0;
+  while (moved < written_.size() && std::rename(TemporaryPath(written_[moved]).c_str(), written_[moved].c_str()) == 0) {
+    ++moved;
+  }
+  written_.erase(written_.begin(), written_.begin() + static_cast<std::ptrdiff_t>(moved));
+  return written_.empty();
+}
+
+void RemoteDownload::RemoveTemporaryFiles() {
+  for (const std::string& path : written_) std::remove(TemporaryPath(path).c_str());
+  written_.clear();
 }
 
 }  // namespace dvr::engine

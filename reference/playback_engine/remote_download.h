@@ -7,8 +7,12 @@
 // download_switch_file at each further piece, normal, ..., download_end.
 // A missing recording ends with no_record_data, a file that cannot be
 // written with hdd_no_size, a device that breaks off or answers nonsense
-// with error; the piece being written is then removed and the group file
-// keeps counting only the whole pieces. While the pieces arrive, a
+// with error and then the broken-file event (17, 4). Every file is written
+// under its name with kTemporarySuffix added and moved to its name once the
+// whole download is in, the group file last; so each file under its own
+// name is whole at every moment, and an earlier download at the same
+// destination is replaced only by a complete one. A download that is
+// stopped or fails removes the files it wrote. While the pieces arrive, a
 // DownloadPlayer shows them on the download channel.
 #pragma once
 
@@ -18,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "playback_engine.h"
 #include "reference/playback_engine/download_player.h"
@@ -32,6 +37,8 @@ inline constexpr std::size_t kDownloadRangeBytes = 64 * 1024;
 inline constexpr std::size_t kDescriptionCapacity = 1 << 20;
 // The group file: 4 bytes of our own (0), then the number of pieces, signed 32-bit.
 inline constexpr std::size_t kGroupFileSize = 8;
+// Added to the name of each file while it is written.
+inline constexpr const char* kTemporarySuffix = ".part";
 
 class RemoteDownload {
  public:
@@ -62,11 +69,18 @@ class RemoteDownload {
   void Run();
   Outcome Download();
   Outcome FetchPiece(std::size_t piece, const std::string& kmx_path, const std::string& idx_path);
-  // shown: each range is handed on to the pieces' player as it arrives.
+  // Writes the file named path under its temporary name and adds it to
+  // written_; shown: each range is handed on to the pieces' player as it
+  // arrives.
   Outcome FetchFile(std::size_t piece, const char* file, uint64_t size, const std::string& path, bool shown);
   void Report(const std::string& text) const;
   void ReportProgress(uint64_t received);
-  bool WriteGroupFile(int32_t pieces) const;
+  // Writes the group file under its temporary name and adds it to written_.
+  bool WriteGroupFile(int32_t pieces);
+  // Renames every file of written_ to its name: the pieces in order, the
+  // group file last. false when one could not be renamed.
+  bool MoveToNames();
+  void RemoveTemporaryFiles();
   // Waits while paused; false once stopping.
   bool MayGoOn();
 
@@ -77,6 +91,9 @@ class RemoteDownload {
   uint64_t total_bytes_ = 0;
   uint64_t received_ = 0;
   int last_percent_ = -1;
+  // The names of the files written under their temporary names, in the
+  // order written: the group file first, then each piece's ".kmx" and ".idx".
+  std::vector<std::string> written_;
 
   std::mutex mutex_;
   std::condition_variable changed_;

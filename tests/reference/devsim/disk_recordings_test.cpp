@@ -152,6 +152,23 @@ TEST_F(DiskRecordingsTest, RequestsOutsideTheRecordingsAreRefused) {
   EXPECT_EQ(Fetch(RecordingUrl("disk=1&number=1"), wrong).http_status, 401);
 }
 
+// A cut after 150 bytes: ranges of 100 and 50 bytes are served, the next
+// one's connection closes without an answer, and the one after it is served.
+TEST_F(DiskRecordingsTest, ACutClosesTheRangeThatGoesPastItsBytesWithoutAnAnswer) {
+  recorder_.CutRecordingRangesAfter(150);
+  const auto range = [&](int offset, int length) {
+    return Fetch(RecordingUrl("disk=1&number=1&piece=0&file=kmx&offset=" + std::to_string(offset) +
+                              "&length=" + std::to_string(length)));
+  };
+  EXPECT_EQ(range(0, 100).body.size(), 100u);
+  EXPECT_EQ(range(100, 50).body.size(), 50u);
+  const auto cut = range(150, 1);
+  EXPECT_NE(cut.curl_code, 0);  // CURLE_OK
+  EXPECT_EQ(cut.http_status, 0);
+  EXPECT_EQ(Fetch(RecordingUrl("disk=1&number=1")).http_status, 200);
+  EXPECT_EQ(range(150, 10).body.size(), 10u);
+}
+
 TEST(DiskRecordingsLifetime, FolderGoesWithTheDeviceAndPlainDevicesHaveNone) {
   std::string folder;
   {

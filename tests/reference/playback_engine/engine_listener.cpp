@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "live_records.h"
 #include "reference/capturist/kmx_format.h"
@@ -25,6 +26,8 @@ struct ListenerState {
   int taken = 0;
   Gate* event_gate = nullptr;
   int event_pass = 0;
+  std::string event_text;    // held from the first event with this text on (empty: by count)
+  bool event_seen = false;   // that event has come
   std::function<void()> hook;
 };
 
@@ -71,6 +74,8 @@ void EngineListener::Reset() {
   state.pass = state.taken = 0;
   state.event_gate = nullptr;
   state.event_pass = 0;
+  state.event_text.clear();
+  state.event_seen = false;
   state.hook = nullptr;
 }
 
@@ -91,6 +96,15 @@ void EngineListener::HoldEventsAt(Gate* gate, int pass) {
   std::lock_guard lock(state.mutex);
   state.event_gate = gate;
   state.event_pass = pass;
+  state.event_text.clear();
+}
+
+void EngineListener::HoldEventsFrom(Gate* gate, const std::string& text) {
+  ListenerState& state = State();
+  std::lock_guard lock(state.mutex);
+  state.event_gate = gate;
+  state.event_text = text;
+  state.event_seen = false;
 }
 
 std::vector<SeenPicture> EngineListener::Pictures() {
@@ -190,7 +204,12 @@ void EngineListener::TakeEvent(long source, long code, long data) {
     ListenerState& state = State();
     std::lock_guard lock(state.mutex);
     state.events.push_back(event);
-    if (static_cast<int>(state.events.size()) > state.event_pass) gate = state.event_gate;
+    if (state.event_text.empty()) {
+      if (static_cast<int>(state.events.size()) > state.event_pass) gate = state.event_gate;
+    } else {
+      state.event_seen = state.event_seen || event.text.rfind(state.event_text, 0) == 0;
+      if (state.event_seen) gate = state.event_gate;
+    }
   }
   State().changed.notify_all();
   if (gate != nullptr) gate->Pass();

@@ -46,6 +46,8 @@ class EngineListener {
   // Events after the first `pass` are recorded, then let through only while
   // gate is open (nullptr: all pass): the download's thread waits there.
   void HoldEventsAt(Gate* gate, int pass);
+  // The same from the first status text that begins with text on.
+  void HoldEventsFrom(Gate* gate, const std::string& text);
 
   // Runs hook inside every picture entry point call from now on, after the
   // gate (empty: none).

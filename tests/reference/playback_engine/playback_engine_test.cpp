@@ -452,6 +452,26 @@ TEST_F(PlaybackEngineTest, ARangeEndingWithTheLastIndexedSecondLeavesOutTheUnind
   ExpectSecondsOneAndTwoEachWay(cut, entries);
 }
 
+// A range whose end lies beyond the index (its end offset is the file's
+// length) plays the unfinished fourth second too, each way.
+TEST_F(PlaybackEngineTest, ARangeEndingBeyondTheIndexPlaysTheUnfinishedRest) {
+  const std::string cut = WriteRecordingCutInItsFourthSecond();
+  const std::vector<IndexEntry> entries = Index(cut);
+  ASSERT_EQ(entries.size(), 3u);
+  const auto length = static_cast<int32_t>(ReadFile(cut).size());
+  ASSERT_EQ(Open(cut, false, entries[1].position, length, false, 4), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
+  ExpectRisingFromTo(10, FramesBeforeTheCut() - 1);
+
+  listener_.Reset();
+  ASSERT_EQ(Open(cut, false, entries[1].position, length, true, 4), 1);
+  ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventBackwardBegin));
+  const std::vector<int> numbers = Numbers();
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers.front(), FramesBeforeTheCut() - 1);
+  EXPECT_EQ(numbers.back(), 10);
+}
+
 // The same, with the recording still being written: when the range opens,
 // the first frame of the fourth second is only partly in the file; the rest
 // comes while the range plays.
@@ -499,6 +519,17 @@ TEST_F(PlaybackEngineTest, SoundComesOnlyWhenAskedForAtNormalSpeed) {
   ASSERT_EQ(Control(kOperationRun, engine::kDirectionForward, 4), 1);
   ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
   EXPECT_LE(listener_.AudioBlocks(), 1);
+
+  // Shown with sound, at every raised forward speed from the first picture
+  // on, the pictures come and the sound does not.
+  for (int step = 1; step <= engine::kFastestStep; ++step) {
+    SCOPED_TRACE(step);
+    listener_.Reset();
+    ASSERT_EQ(Open(recording_.path, false, 0, 0, false, step, true), 1);
+    ASSERT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventForwardEnd));
+    EXPECT_EQ(Numbers().back(), Pictures() - 1);
+    EXPECT_EQ(listener_.AudioBlocks(), 0);
+  }
 }
 
 // A file still being recorded is followed as it grows; its end is reported

@@ -91,5 +91,34 @@ TEST_F(RecordingCursorTest, ALaterSecondThatArrivesAfterOpeningStillEndsTheRange
   }
 }
 
+// The end offset tells a range that ends with the last indexed second from
+// one that ends beyond the index (0, or the file's length), which keeps the
+// unfinished fourth second.
+struct RangeEnd {
+  const char* label;
+  bool beyond_the_index;  // else the end offset is the last entry's position
+  bool at_file_length;    // beyond the index: the file's length, else 0
+};
+
+TEST_F(RecordingCursorTest, TheEndOffsetSaysWhetherTheUnfinishedLastSecondBelongsToTheRange) {
+  constexpr RangeEnd kCases[] = {
+      {"ends with the last indexed second", false, false},
+      {"end offset 0", true, false},
+      {"end offset at the file's length", true, true},
+  };
+  const auto length = static_cast<int32_t>(ReadFile(cut_).size());
+  for (const RangeEnd& end : kCases) {
+    SCOPED_TRACE(end.label);
+    const int32_t end_offset = !end.beyond_the_index ? entries_[2].position : end.at_file_length ? length : 0;
+    const int last = end.beyond_the_index ? kFramesBeforeTheCut - 1 : 29;
+    for (const bool backward : {false, true}) {
+      SCOPED_TRACE(backward ? "backward" : "forward");
+      engine::RecordingCursor cursor;
+      ASSERT_TRUE(cursor.Open(cut_, entries_[1].position, end_offset));
+      EXPECT_EQ(Read(cursor, backward), backward ? Pictures(last, 10, -1) : Pictures(10, last, 1));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dvr::test

@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ constexpr int kSeconds = 4;
 constexpr int kPieceSeconds = 2;
 constexpr int kFrameRate = 10;
 constexpr int kRecording = 3;  // channel 3's recording
+constexpr int kOtherRecording = 2;
+
+using FileMap = std::map<std::string, std::string>;
 constexpr int kPlayChannel = 1;
 
 struct Status {
@@ -185,6 +189,58 @@ class RemoteDownloadTest : public ::testing::Test {
     return times;
   }
 
+  // The folder's files by name, with their bytes; temporary: also those
+  // under a temporary name.
+  FileMap FolderFiles(bool temporary = true) const {
+    FileMap files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+      const std::string name = entry.path().filename().string();
+      const bool is_temporary = name.size() > std::strlen(engine::kTemporarySuffix) &&
+                                name.ends_with(engine::kTemporarySuffix);
+      if (temporary || !is_temporary) files[name] = ReadFile(entry.path().string());
+    }
+    return files;
+  }
+  // What a whole download of recording leaves at destination_.
+  static FileMap RecordingFiles(const devsim::DiskRecording& recording) {
+    FileMap files;
+    std::string group(engine::kGroupFileSize, '\0');
+    group[4] = static_cast<char>(recording.pieces.size());
+    files["download.grp"] = group;
+    for (std::size_t piece = 0; piece < recording.pieces.size(); ++piece) {
+      const std::string stem = piece == 0 ? "download" : "download_" + std::to_string(piece);
+      files[stem + ".kmx"] = ReadFile(recording.pieces[piece].kmx_path);
+      files[stem + ".idx"] = ReadFile(recording.pieces[piece].idx_path);
+    }
+    return files;
+  }
+  // Downloads another channel's recording to destination_; what it left.
+  FileMap DownloadEarlier() {
+    const devsim::DiskRecording& other = *recorder_.impl().recordings->Find(devsim::kRecordingDisk, kOtherRecording);
+    EXPECT_NE(ReadFile(other.pieces[0].kmx_path), ReadFile(Recording().pieces[0].kmx_path));
+    EXPECT_EQ(Start(kOtherRecording), 1);
+    EXPECT_TRUE(WaitForStatus("Status=download_end"));
+    const FileMap files = FolderFiles();
+    EXPECT_EQ(files, RecordingFiles(other));
+    return files;
+  }
+  // Starts the download of kRecording and cuts the device's network while
+  // the download's thread is held at the second piece's text, when the
+  // first piece is whole (held runs there); returns after the broken-file
+  // event.
+  void BreakAtTheSecondPiece(const std::function<void()>& held = {}) {
+    listener_.Reset();
+    Gate gate;
+    listener_.HoldEventsFrom(&gate, "Status=download_switch_file");
+    ASSERT_EQ(Start(kRecording), 1);
+    ASSERT_TRUE(gate.WaitForArrivals(1));
+    if (held) held();
+    recorder_.StopNetwork();
+    listener_.HoldEventsAt(nullptr, 0);
+    gate.Open();
+    ASSERT_TRUE(WaitForDownloadEvent(engine::kEventBrokenFile));
+  }
+
   EngineListener& listener_ = EngineListener::Get();
   devsim::Simulator simulator_;
   devsim::SimulatedDevice& recorder_ = simulator_.AddRecorder(RecorderOptions());
@@ -245,44 +301,75 @@ struct RefusedDownload {
   const char* password;
   const char* folder;  // of the destination, under the test's folder
   const char* status_line;
+  bool broken;  // the text is followed by the broken-file event
 };
 
 TEST_F(RemoteDownloadTest, AMissingRecordingAWrongLoginOrAnUnwritableDestinationEndsWithItsStatus) {
   constexpr RefusedDownload kCases[] = {
-      {"missing recording", 9, "admin", "", "Status=no_record_data"},
-      {"wrong password", kRecording, "wrong", "", "Status=error"},
-      {"no such folder", kRecording, "admin", "missing/", "Status=hdd_no_size"},
+      {"missing recording", 9, "admin", "", "Status=no_record_data", false},
+      {"wrong password", kRecording, "wrong", "", "Status=error", true},
+      {"no such folder", kRecording, "admin", "missing/", "Status=hdd_no_size", false},
   };
   for (const RefusedDownload& refused : kCases) {
     SCOPED_TRACE(refused.label);
     listener_.Reset();
     ASSERT_EQ(Start(refused.number, refused.password, folder_.File(std::string(refused.folder) + "download.kmx")), 1);
     ASSERT_TRUE(WaitForStatus(refused.status_line));
-    EXPECT_EQ(listener_.Events().size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(destination_));
+    if (refused.broken) {
+      ASSERT_TRUE(WaitForDownloadEvent(engine::kEventBrokenFile));
+    }
+    EXPECT_EQ(listener_.Events().size(), refused.broken ? 2u : 1u);
+    EXPECT_TRUE(FolderFiles().empty());
   }
 }
 
-TEST_F(RemoteDownloadTest, ADeviceThatBreaksOffEndsWithAnErrorAndOnlyWholePiecesCounted) {
-  ASSERT_EQ(Start(kRecording), 1);
-  // Held between two ranges, so that the break comes in the middle.
-  ASSERT_EQ(engine_->ops->ControlDownload(engine_, engine::kOperationPause, engine::kArgumentNone,
-                                          engine::kArgumentNone, 0),
-            1);
-  ASSERT_TRUE(WaitForStatus("Status=download_first"));
-  recorder_.StopNetwork();
-  ASSERT_EQ(engine_->ops->ControlDownload(engine_, engine::kOperationRun, engine::kDirectionForward, 0, 0), 1);
-  ASSERT_TRUE(WaitForStatus("Status=error"));
+// A break after the first piece is whole: the error text, then the
+// broken-file event as the last word, and nothing left in the folder.
+TEST_F(RemoteDownloadTest, ADeviceThatBreaksOffEndsWithAnErrorThenABrokenFileAndLeavesNothing) {
+  BreakAtTheSecondPiece();
+  const std::vector<SeenEvent> events = listener_.Events();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events[events.size() - 2].text, "Status=error\n");
+  EXPECT_TRUE(IsDownloadEvent(events.back(), engine::kEventBrokenFile));
   const std::vector<Status> statuses = Statuses();
   EXPECT_EQ(statuses.front().result, kStatusDownloadFirst);
   for (const Status& status : statuses) EXPECT_NE(status.result, kStatusDownloadEnd);
-  // The piece being written is gone; the group counts the whole ones.
-  const int32_t whole = GroupPieces(folder_.File("download.grp"));
-  ASSERT_GE(whole, 0);
-  ASSERT_LT(whole, 2);
-  const std::string broken = whole == 0 ? "download" : "download_1";
-  EXPECT_FALSE(std::filesystem::exists(folder_.File(broken + ".kmx")));
-  EXPECT_FALSE(std::filesystem::exists(folder_.File(broken + ".idx")));
+  // The showing does not report an end of its own.
+  EXPECT_FALSE(std::any_of(events.begin(), events.end(),
+                           [](const SeenEvent& event) { return IsDownloadEvent(event, engine::kEventForwardEnd); }));
+  EXPECT_TRUE(FolderFiles().empty());
+}
+
+// An earlier download at the destination stays whole under its names while
+// a new one runs, and after one that is stopped before its first range or
+// breaks off in its second piece; a finished one replaces it. Nothing is
+// left under a temporary name.
+TEST_F(RemoteDownloadTest, AnEarlierDownloadIsReplacedOnlyByAFinishedOne) {
+  const FileMap earlier = DownloadEarlier();
+
+  {
+    SCOPED_TRACE("stopped at 0 %");
+    listener_.Reset();
+    ASSERT_EQ(Start(kRecording), 1);
+    ASSERT_EQ(Control(engine::kOperationPause, engine::kArgumentNone, engine::kArgumentNone), 1);
+    ASSERT_TRUE(WaitForStatus("Status=download_first"));
+    EXPECT_EQ(FolderFiles(false), earlier);
+    ASSERT_EQ(engine_->ops->StopDownload(engine_), 1);
+    EXPECT_EQ(FolderFiles(), earlier);
+  }
+  {
+    SCOPED_TRACE("broken in the second piece");
+    BreakAtTheSecondPiece([&] { EXPECT_EQ(FolderFiles(false), earlier); });
+    EXPECT_EQ(FolderFiles(), earlier);
+    ASSERT_TRUE(recorder_.RestoreNetwork());
+  }
+  {
+    SCOPED_TRACE("finished");
+    listener_.Reset();
+    ASSERT_EQ(Start(kRecording), 1);
+    ASSERT_TRUE(WaitForStatus("Status=download_end"));
+    EXPECT_EQ(FolderFiles(), RecordingFiles(Recording()));
+  }
 }
 
 TEST_F(RemoteDownloadTest, StoppingEndsTheDownloadWithoutFurtherTexts) {

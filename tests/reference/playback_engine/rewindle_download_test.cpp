@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -72,12 +73,25 @@ class RewindleDownloadTest : public ::testing::Test {
     return names;
   }
 
-  // Frees the copies the library posted for download_first and download_switch_file.
-  void FreePostedCopies() {
-    for (const PostedMessage& message : window_.Messages(REWINDLE_MSG_DOWNLOAD)) {
+  // The copies the library posted for download_first and download_switch_file,
+  // in order. Each is a block of its own; the other texts are posted as the
+  // library's own record, which may read as the last of them, so a block
+  // posted more than once is that record.
+  std::vector<DownloadInfo*> PostedCopies() {
+    const std::vector<PostedMessage> messages = window_.Messages(REWINDLE_MSG_DOWNLOAD);
+    std::map<intptr_t, int> times;
+    for (const PostedMessage& message : messages) ++times[message.lparam];
+    std::vector<DownloadInfo*> copies;
+    for (const PostedMessage& message : messages) {
       auto* info = reinterpret_cast<DownloadInfo*>(message.lparam);
-      if (info->result == kStatusDownloadFirst || info->result == kStatusSwitchFile) std::free(info);
+      if (times[message.lparam] == 1 && (info->result == kStatusDownloadFirst || info->result == kStatusSwitchFile)) {
+        copies.push_back(info);
+      }
     }
+    return copies;
+  }
+  void FreePostedCopies() {
+    for (DownloadInfo* copy : PostedCopies()) std::free(copy);
   }
 
   TemporaryFolder folder_;
@@ -139,6 +153,30 @@ TEST_F(RewindleDownloadTest, ARecordingTheDeviceLacksPostsNoRecordData) {
   ASSERT_EQ(exports_.download_info(&info), 1);
   EXPECT_EQ(info.result, kStatusNoRecordData);
   EXPECT_FALSE(fs::exists(destination_));
+}
+
+// The network breaks as the second piece starts to come: the library hears
+// of the broken download, stops it and tells the host that the download
+// channel is released.
+TEST_F(RewindleDownloadTest, ANetworkCutMidwayReachesTheHostAsTheReleaseOfTheDownloadChannel) {
+  const devsim::RecordingPiece& first = recorder_.impl().recordings->Find(devsim::kRecordingDisk, 2)->pieces.at(0);
+  recorder_.CutRecordingRangesAfter(first.kmx_bytes + first.idx_bytes);
+  const DownloadRequest request = Request(2);
+  ASSERT_EQ(exports_.start_download(window_.handle(), &request, 0, 100), 1);
+
+  ASSERT_TRUE(host_.RunUntil(REWINDLE_PLAYBACK_RELEASED, REWINDLE_DOWNLOAD_CHANNEL));
+  // The first piece was whole and the second begun.
+  std::vector<int> results;
+  for (const DownloadInfo* copy : PostedCopies()) results.push_back(copy->result);
+  EXPECT_EQ(results, (std::vector<int>{kStatusDownloadFirst, kStatusSwitchFile}));
+  EXPECT_EQ(exports_.is_file_in_download(folder_.File("clip").c_str()), 0);  // no download channel
+  EXPECT_EQ(window_.Count(REWINDLE_MSG_PLAYBACK, REWINDLE_PLAYBACK_AT_END), 0);
+  DownloadInfo last{};
+  ASSERT_EQ(exports_.download_info(&last), 1);
+  EXPECT_NE(last.result, kStatusDownloadEnd);
+  // Nothing of the broken download is left.
+  EXPECT_TRUE(fs::is_empty(folder_.path()));
+  FreePostedCopies();
 }
 
 TEST_F(RewindleDownloadTest, TheHostSeesTheDownloadAsItArrivesAndHiddenStillHearsOfItsPieces) {
