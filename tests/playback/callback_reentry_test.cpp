@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ const char* NameOf(Inside inside) {
 // The channels of each case: own plays a.kmx of a, b, c; other plays x.kmx of x, y.
 struct Channels {
   int own = 0;
+  PlaybackChannel* own_record = nullptr;
   int other = 0;
   std::string path_c;
   std::string path_y;
@@ -61,6 +63,7 @@ class CallbackReentryTest : public PlaybackTest {
     const DvrPlayStatusCallbackPair status{&OnStatus, reinterpret_cast<uintptr_t>(this)};
     PlaybackSetPlayCallback(&status);
     channels_.own = StartChannel({"a.kmx", "b.kmx", "c.kmx"});
+    channels_.own_record = Record(channels_.own);
     channels_.other = StartChannel({"x.kmx", "y.kmx"});
     channels_.path_c = Path("c.kmx");
     channels_.path_y = Path("y.kmx");
@@ -178,8 +181,9 @@ const RefusedCase kRefusedCases[] = {
        return Outcome{result, at_end};
      },
      {0, 0}},
-    {"PlayLast",
+    {"PlayLastWithWrapAround",
      [](const Channels& c) {
+       c.own_record->wrap_around = 1;  // from a.kmx back to c.kmx
        int at_start = -1;
        const int result = PlaybackPlayLast(c.own, &at_start);
        return Outcome{result, at_start};
@@ -257,6 +261,8 @@ struct RefusedParam {
   const RefusedCase* row;
   Inside inside;
 };
+
+void PrintTo(const RefusedParam& param, std::ostream* out) { *out << param.row->name << " in " << NameOf(param.inside); }
 
 std::vector<RefusedParam> EveryRefusedCall() {
   std::vector<RefusedParam> params;
@@ -356,6 +362,8 @@ struct AllowedParam {
   const AllowedCase* row;
   Inside inside;
 };
+
+void PrintTo(const AllowedParam& param, std::ostream* out) { *out << param.row->name << " in " << NameOf(param.inside); }
 
 std::vector<AllowedParam> EveryAllowedCall() {
   std::vector<AllowedParam> params;

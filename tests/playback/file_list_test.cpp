@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,8 @@ const FailedWalkCase kFailedWalkCases[] = {
     {"RemovedFirstEntryGoingBack", 2, false, true, {"b.kmx"}, {"a.kmx"}, 0, "b.kmx"},
     {"EveryEntryFailsGoingBackWithWrapAround", 0, true, true, {"a.kmx", "b.kmx", "c.kmx"}, {}, 0, "a.kmx"},
 };
+
+void PrintTo(const FailedWalkCase& c, std::ostream* out) { *out << c.name; }
 
 class FailedWalkTest : public FileListTest, public testing::WithParamInterface<FailedWalkCase> {};
 

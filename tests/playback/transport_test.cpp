@@ -179,6 +179,8 @@ const ResumeCase kResumeCases[] = {
     {"RewindAtStep2", {Action::Rewind, Action::Rewind, Action::Rewind}, Backward(2), kRewinding, 2},
 };
 
+void PrintTo(const ResumeCase& c, std::ostream* out) { *out << c.name; }
+
 class ResumeTest : public PlaybackTest, public testing::WithParamInterface<ResumeCase> {};
 
 TEST_P(ResumeTest, SendsThePausedMotionAtItsStep) {
