@@ -173,54 +173,50 @@ struct RefusedCase {
   Outcome refused;
 };
 
+// The calls of the table: each gives the result and what it wrote through
+// its flag argument (set to -1 beforehand).
+Outcome PlayNextOn(int channel) {
+  int at_end = -1;
+  const int result = PlaybackPlayNext(channel, 0, &at_end);
+  return {result, at_end};
+}
+
+Outcome PlayLastOn(int channel) {
+  int at_start = -1;
+  const int result = PlaybackPlayLast(channel, &at_start);
+  return {result, at_start};
+}
+
+Outcome ChangeFileOn(int channel, const std::string& path) {
+  int failed = -1;
+  const int result = PlaybackChangeFile(channel, path.c_str(), &failed);
+  return {result, failed};
+}
+
+Outcome ReleaseOn(int channel) {
+  PlaybackStop(channel, 1);
+  return {};
+}
+
+Outcome HandleErrorOn(int channel, unsigned int event) {
+  PlaybackHandleError(static_cast<uint8_t>(channel), event);
+  return {};
+}
+
 const RefusedCase kRefusedCases[] = {
-    {"PlayNext",
-     [](const Channels& c) {
-       int at_end = -1;
-       const int result = PlaybackPlayNext(c.own, 0, &at_end);
-       return Outcome{result, at_end};
-     },
-     {0, 0}},
+    {"PlayNext", [](const Channels& c) { return PlayNextOn(c.own); }, {0, 0}},
     {"PlayLastWithWrapAround",
      [](const Channels& c) {
        c.own_record->wrap_around = 1;  // from a.kmx back to c.kmx
-       int at_start = -1;
-       const int result = PlaybackPlayLast(c.own, &at_start);
-       return Outcome{result, at_start};
+       return PlayLastOn(c.own);
      },
      {0, 0}},
     {"Start", [](const Channels& c) { return Outcome{PlaybackStart(c.own, nullptr, nullptr, 0, 1)}; }, {0}},
-    {"ChangeFile",
-     [](const Channels& c) {
-       int failed = -1;
-       const int result = PlaybackChangeFile(c.own, c.path_c.c_str(), &failed);
-       return Outcome{result, failed};
-     },
-     {0, -1}},
-    {"StopWithRelease",
-     [](const Channels& c) {
-       PlaybackStop(c.own, 1);
-       return Outcome{};
-     },
-     {}},
-    {"HandleErrorForwardEnd",
-     [](const Channels& c) {
-       PlaybackHandleError(static_cast<uint8_t>(c.own), 1);
-       return Outcome{};
-     },
-     {}},
-    {"HandleErrorBackwardBegin",
-     [](const Channels& c) {
-       PlaybackHandleError(static_cast<uint8_t>(c.own), 2);
-       return Outcome{};
-     },
-     {}},
-    {"HandleErrorBrokenFile",
-     [](const Channels& c) {
-       PlaybackHandleError(static_cast<uint8_t>(c.own), 4);
-       return Outcome{};
-     },
-     {}},
+    {"ChangeFile", [](const Channels& c) { return ChangeFileOn(c.own, c.path_c); }, {0, -1}},
+    {"StopWithRelease", [](const Channels& c) { return ReleaseOn(c.own); }, {}},
+    {"HandleErrorForwardEnd", [](const Channels& c) { return HandleErrorOn(c.own, 1); }, {}},
+    {"HandleErrorBackwardBegin", [](const Channels& c) { return HandleErrorOn(c.own, 2); }, {}},
+    {"HandleErrorBrokenFile", [](const Channels& c) { return HandleErrorOn(c.own, 4); }, {}},
     {"DownloadStart",
      [](const Channels&) {
        DownloadRequest request{};
@@ -235,26 +231,9 @@ const RefusedCase kRefusedCases[] = {
        return Outcome{KMXPB_GetRawImage(static_cast<uint8_t>(c.own), reinterpret_cast<long>(&picture.frame), 0)};
      },
      {0}},
-    {"PlayNextOfAnotherChannel",
-     [](const Channels& c) {
-       int at_end = -1;
-       const int result = PlaybackPlayNext(c.other, 0, &at_end);
-       return Outcome{result, at_end};
-     },
-     {0, 0}},
-    {"ChangeFileOfAnotherChannel",
-     [](const Channels& c) {
-       int failed = -1;
-       const int result = PlaybackChangeFile(c.other, c.path_y.c_str(), &failed);
-       return Outcome{result, failed};
-     },
-     {0, -1}},
-    {"StopWithReleaseOfAnotherChannel",
-     [](const Channels& c) {
-       PlaybackStop(c.other, 1);
-       return Outcome{};
-     },
-     {}},
+    {"PlayNextOfAnotherChannel", [](const Channels& c) { return PlayNextOn(c.other); }, {0, 0}},
+    {"ChangeFileOfAnotherChannel", [](const Channels& c) { return ChangeFileOn(c.other, c.path_y); }, {0, -1}},
+    {"StopWithReleaseOfAnotherChannel", [](const Channels& c) { return ReleaseOn(c.other); }, {}},
 };
 
 struct RefusedParam {
@@ -262,7 +241,9 @@ struct RefusedParam {
   Inside inside;
 };
 
-void PrintTo(const RefusedParam& param, std::ostream* out) { *out << param.row->name << " in " << NameOf(param.inside); }
+void PrintTo(const RefusedParam& param, std::ostream* out) {
+  *out << param.row->name << " in " << NameOf(param.inside);
+}
 
 std::vector<RefusedParam> EveryRefusedCall() {
   std::vector<RefusedParam> params;
@@ -319,12 +300,7 @@ const AllowedCase kAllowedCases[] = {
        EXPECT_EQ(engine.Count(Op::kHold, c.own), 1);
        EXPECT_EQ(engine.Count(Op::kCloseFile), 0);
      }},
-    {"HandleErrorHalt",
-     [](const Channels& c) {
-       PlaybackHandleError(static_cast<uint8_t>(c.own), 3);
-       return Outcome{};
-     },
-     {},
+    {"HandleErrorHalt", [](const Channels& c) { return HandleErrorOn(c.own, 3); }, {},
      [](const Channels& c, const TestPlaybackEngine&, const TestHostWindow& window) {
        EXPECT_EQ(window.Count(REWINDLE_MSG_PLAYBACK, REWINDLE_PLAYBACK_HALTED), 1);
        unsigned char state = 0;
@@ -363,7 +339,9 @@ struct AllowedParam {
   Inside inside;
 };
 
-void PrintTo(const AllowedParam& param, std::ostream* out) { *out << param.row->name << " in " << NameOf(param.inside); }
+void PrintTo(const AllowedParam& param, std::ostream* out) {
+  *out << param.row->name << " in " << NameOf(param.inside);
+}
 
 std::vector<AllowedParam> EveryAllowedCall() {
   std::vector<AllowedParam> params;
