@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <future>
 #include <memory>
 #include <ostream>
@@ -173,6 +174,33 @@ struct RefusedCase {
   Outcome refused;
 };
 
+// One row of a table of calls, called from inside one kind of callback.
+template <typename Row>
+struct InsideParam {
+  const Row* row;
+  Inside inside;
+};
+
+template <typename Row>
+void PrintTo(const InsideParam<Row>& param, std::ostream* out) {
+  *out << param.row->name << " in " << NameOf(param.inside);
+}
+
+template <typename Row>
+std::string ParamName(const testing::TestParamInfo<InsideParam<Row>>& info) {
+  return std::string(NameOf(info.param.inside)) + "_" + info.param.row->name;
+}
+
+// Every row of rows in each kind of callback.
+template <typename Row, std::size_t count>
+std::vector<InsideParam<Row>> EveryRowInside(const Row (&rows)[count], std::initializer_list<Inside> kinds) {
+  std::vector<InsideParam<Row>> params;
+  for (Inside inside : kinds) {
+    for (const Row& row : rows) params.push_back({&row, inside});
+  }
+  return params;
+}
+
 // The calls of the table: each gives the result and what it wrote through
 // its flag argument (set to -1 beforehand).
 Outcome PlayNextOn(int channel) {
@@ -236,35 +264,19 @@ const RefusedCase kRefusedCases[] = {
     {"StopWithReleaseOfAnotherChannel", [](const Channels& c) { return ReleaseOn(c.other); }, {}},
 };
 
-struct RefusedParam {
-  const RefusedCase* row;
-  Inside inside;
-};
-
-void PrintTo(const RefusedParam& param, std::ostream* out) {
-  *out << param.row->name << " in " << NameOf(param.inside);
-}
-
-std::vector<RefusedParam> EveryRefusedCall() {
-  std::vector<RefusedParam> params;
-  for (Inside inside : {Inside::kPlayStatus, Inside::kRawFrame, Inside::kOpenFailed}) {
-    for (const RefusedCase& row : kRefusedCases) params.push_back({&row, inside});
-  }
-  return params;
-}
-
-class RefusedFromCallbackTest : public CallbackReentryTest, public testing::WithParamInterface<RefusedParam> {};
+class RefusedFromCallbackTest : public CallbackReentryTest,
+                                public testing::WithParamInterface<InsideParam<RefusedCase>> {};
 
 TEST_P(RefusedFromCallbackTest, FailsAtOnceAndChangesNothing) {
-  const RefusedParam& param = GetParam();
+  const InsideParam<RefusedCase>& param = GetParam();
   EXPECT_EQ(CallInside(param.inside, param.row->call), param.row->refused);
   ExpectNothingElseChanged(param.inside);
 }
 
-INSTANTIATE_TEST_SUITE_P(Exports, RefusedFromCallbackTest, testing::ValuesIn(EveryRefusedCall()),
-                         [](const testing::TestParamInfo<RefusedParam>& info) {
-                           return std::string(NameOf(info.param.inside)) + "_" + info.param.row->name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Exports, RefusedFromCallbackTest,
+                         testing::ValuesIn(EveryRowInside(kRefusedCases, {Inside::kPlayStatus, Inside::kRawFrame,
+                                                                          Inside::kOpenFailed})),
+                         ParamName<RefusedCase>);
 
 TEST_F(CallbackReentryTest, TheRefusalEndsWithTheCallback) {
   int after_callback = -1;
@@ -334,35 +346,18 @@ const AllowedCase kAllowedCases[] = {
      {1}, [](const Channels&, const TestPlaybackEngine&, const TestHostWindow&) {}},
 };
 
-struct AllowedParam {
-  const AllowedCase* row;
-  Inside inside;
-};
-
-void PrintTo(const AllowedParam& param, std::ostream* out) {
-  *out << param.row->name << " in " << NameOf(param.inside);
-}
-
-std::vector<AllowedParam> EveryAllowedCall() {
-  std::vector<AllowedParam> params;
-  for (Inside inside : {Inside::kPlayStatus, Inside::kRawFrame}) {
-    for (const AllowedCase& row : kAllowedCases) params.push_back({&row, inside});
-  }
-  return params;
-}
-
-class AllowedFromCallbackTest : public CallbackReentryTest, public testing::WithParamInterface<AllowedParam> {};
+class AllowedFromCallbackTest : public CallbackReentryTest,
+                                public testing::WithParamInterface<InsideParam<AllowedCase>> {};
 
 TEST_P(AllowedFromCallbackTest, DoesItsWork) {
-  const AllowedParam& param = GetParam();
+  const InsideParam<AllowedCase>& param = GetParam();
   EXPECT_EQ(CallInside(param.inside, param.row->call), param.row->result);
   param.row->check(channels_, engine_, window_);
 }
 
-INSTANTIATE_TEST_SUITE_P(Exports, AllowedFromCallbackTest, testing::ValuesIn(EveryAllowedCall()),
-                         [](const testing::TestParamInfo<AllowedParam>& info) {
-                           return std::string(NameOf(info.param.inside)) + "_" + info.param.row->name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Exports, AllowedFromCallbackTest,
+                         testing::ValuesIn(EveryRowInside(kAllowedCases, {Inside::kPlayStatus, Inside::kRawFrame})),
+                         ParamName<AllowedCase>);
 
 }  // namespace
 }  // namespace dvr::test
