@@ -11,10 +11,19 @@
  * repair source of engine events. Results are 1 for success and 0 for
  * failure unless said otherwise.
  *
- * The host callbacks run on engine threads. While one runs, releasing its
- * channel (PlaybackStop with release, PlaybackDllClose, PlaybackDLStart for
- * the download channel) waits for it to return, so a callback must not wait
- * for the host thread, and must not call those exports itself. */
+ * The raw-frame callback and the play-status callback with codes 0 and 7
+ * run on engine threads (code 8 on the thread of the export that opened the
+ * file). While one runs, releasing or reopening its channel waits for it to
+ * return, so a callback must not wait for the host thread. The exports that
+ * would wait for a callback fail at once when called from inside any of
+ * these callbacks, on any channel, and change nothing:
+ *   PlaybackDllClose (0), PlaybackStart (0), PlaybackPlayNext and
+ *   PlaybackPlayLast (0, with 0 written to their flag), PlaybackChangeFile (0),
+ *   PlaybackStop with release (does nothing), PlaybackDLStart (0),
+ *   PlaybackHandleError with event 1, 2 or 4 (does nothing) and
+ *   KMXPB_GetRawImage (0, the picture is dropped).
+ * Every other export may be called from a callback, as long as the host
+ * thread is not inside an export at the same time. */
 #ifndef DVR_REWINDLE_H
 #define DVR_REWINDLE_H
 
@@ -236,7 +245,8 @@ DVR_EXTERN_C_BEGIN
  * libCapturist.so from the folder of libRewindle.so. 1 on success and when
  * already started; 0 when the engine refuses the entry points. */
 DVR_EXPORT int PlaybackDllInitail(void* database_module, PlaybackEngine* engine);
-/* Closes every open file on the engine, frees every channel. Always 1. */
+/* Closes every open file on the engine, frees every channel. 1, or 0 from
+ * inside a host callback (see above). */
 DVR_EXPORT int PlaybackDllClose(void);
 /* Sets the host window unless one is set. */
 DVR_EXPORT void RegMsgHwnd(HostWindow* window);

@@ -11,6 +11,7 @@
 #include "playback/download.h"
 #include "playback/file_error_mark.h"
 #include "playback/file_navigation.h"
+#include "playback/host_callback.h"
 #include "playback/host_messages.h"
 #include "playback/playback_state.h"
 #include "playback/transport.h"
@@ -38,6 +39,7 @@ void CallFrameCallback(const PlaybackContext& context, const PlaybackChannel& re
   picture.height = frame.height;
   picture.one = 1;
   picture.picture_option = 1;
+  const HostCallbackScope scope;
   callback(context.frame_user.load(std::memory_order_relaxed), &picture);
 }
 
@@ -80,6 +82,14 @@ bool UpdatePlayInfo(PlayInfo& info, int channel, const PlaybackChannel& record, 
   return changed;
 }
 
+// The play-status callback of a picture that changed the channel's PlayInfo,
+// and of every picture while its progress stands complete. Under the
+// channel's guard.
+void ReportChange(PlaybackContext& context, int channel, int code, bool changed) {
+  PlayInfo& info = PlayInfoOf(context, channel);
+  if (changed || info.progress >= kProgressComplete) ReportPlayStatus(context, channel, code, &info);
+}
+
 // Event 1 or 2 on a file channel with auto-advance: the next or previous
 // file, else the end state or the channel's release.
 void AdvanceOrStop(PlaybackContext& context, PlaybackChannel& record, int channel, bool forward) {
@@ -109,7 +119,9 @@ void EdgeOfDownload(PlaybackContext& context, PlaybackChannel& record, bool forw
 
 int HandleRawImage(unsigned char channel, const EngineFrame* frame) {
   if (channel < 1 || channel > kDownloadChannel || frame == nullptr) return 0;
-  bool slow_down = false;
+  const int code = frame->width > 0 ? REWINDLE_STATUS_CHANGED : REWINDLE_STATUS_CHANGED_NO_PICTURE;
+  const PlaybackChannel* slowed_record = nullptr;
+  bool changed = false;
   {
     std::lock_guard guard(ChannelGuard(channel));
     PlaybackContext* context = Library().context.load(std::memory_order_acquire);
@@ -120,14 +132,22 @@ int HandleRawImage(unsigned char channel, const EngineFrame* frame) {
     const bool displayed = IsDisplayed(*record);
     if (displayed) CallFrameCallback(*context, *record, *frame);
     PlayInfo& info = PlayInfoOf(*context, channel);
-    const bool changed = UpdatePlayInfo(info, channel, *record, *frame, displayed, &slow_down);
-    if (changed || info.progress >= kProgressComplete) {
-      ReportPlayStatus(*context, channel, frame->width > 0 ? REWINDLE_STATUS_CHANGED : REWINDLE_STATUS_CHANGED_NO_PICTURE,
-                       &info);
+    bool slow_down = false;
+    changed = UpdatePlayInfo(info, channel, *record, *frame, displayed, &slow_down);
+    if (!slow_down) {
+      ReportChange(*context, channel, code, changed);
+      return 0;
     }
+    slowed_record = record;
   }
-  // Outside the guard, so that the host's release of the channel does not wait.
-  if (slow_down) platform::SleepMilliseconds(kFastPictureDelayMilliseconds);
+  // The engine is held back before the host hears of the picture, outside
+  // the guard, so that the host's release of the channel does not wait.
+  platform::SleepMilliseconds(kFastPictureDelayMilliseconds);
+  std::lock_guard guard(ChannelGuard(channel));
+  PlaybackContext* context = Library().context.load(std::memory_order_acquire);
+  // A channel released meanwhile hears nothing more of this picture.
+  if (context == nullptr || FindChannel(*context, channel) != slowed_record) return 0;
+  ReportChange(*context, channel, code, changed);
   return 0;
 }
 

@@ -16,7 +16,8 @@ inline constexpr uint16_t kEventBrokenFile = 4;
 inline constexpr uint16_t kEventDownloadStatus = 5;
 inline constexpr uint16_t kEventRepairStatus = 6;
 
-// At speed steps 3 and 4 a new picture time holds the engine back this long.
+// At speed steps 3 and 4 a new picture time holds the engine back this long,
+// before the play-status callback hears of the picture.
 inline constexpr int64_t kFastPictureDelayMilliseconds = 200;
 
 int HandleRawImage(unsigned char channel, const EngineFrame* frame);

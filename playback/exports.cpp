@@ -1,5 +1,10 @@
 // The exports of Rewindle. Each one catches everything: no exception leaves
 // the library; a failure gives the export's documented failure result.
+//
+// The exports that wait for the callbacks of a channel they release, reopen
+// or close refuse at once from inside a host callback (InsideHostCallback):
+// that callback, or the callback of another channel that waits for it in
+// turn, would never return.
 #include "rewindle.h"
 
 #include "common/export_guard.h"
@@ -8,6 +13,7 @@
 #include "playback/download.h"
 #include "playback/engine_events.h"
 #include "playback/file_navigation.h"
+#include "playback/host_callback.h"
 #include "playback/library_lifecycle.h"
 #include "playback/transport.h"
 
@@ -15,6 +21,20 @@ namespace {
 
 namespace playback = dvr::playback;
 using dvr::Guarded;
+using playback::InsideHostCallback;
+
+// The events whose handling moves a channel to another file or releases it.
+bool ChangesTheChannel(unsigned int event) {
+  const auto code = static_cast<uint16_t>(event & 0xFFFFu);
+  return code == playback::kEventForwardEnd || code == playback::kEventBackwardBegin ||
+         code == playback::kEventBrokenFile;
+}
+
+// The refusal of PlaybackPlayNext and PlaybackPlayLast: no other file, not at an edge.
+int RefusedWalk(int* at_edge) {
+  if (at_edge != nullptr) *at_edge = 0;
+  return 0;
+}
 
 }  // namespace
 
@@ -25,6 +45,7 @@ int PlaybackDllInitail(void* database_module, PlaybackEngine* engine) {
 }
 
 int PlaybackDllClose(void) {
+  if (InsideHostCallback()) return 0;
   return Guarded(1, [] { return playback::CloseLibrary(); });
 }
 
@@ -63,6 +84,7 @@ int PlaybackFast(int channel) {
 }
 
 void PlaybackStop(int channel, int release) {
+  if (release != 0 && InsideHostCallback()) return;
   Guarded([&] { playback::Stop(channel, release); });
 }
 
@@ -107,10 +129,12 @@ void SetVolumeCtrl(int on) {
 }
 
 int PlaybackStart(int channel, HostWindow* window, const int* make_audio, unsigned int volume, int from_start) {
+  if (InsideHostCallback()) return 0;
   return Guarded(0, [&] { return playback::StartChannel(channel, window, make_audio, volume, from_start); });
 }
 
 int PlaybackChangeFile(int channel, const char* path, int* failed) {
+  if (InsideHostCallback()) return 0;
   return Guarded(0, [&] { return playback::ChangeFile(channel, path, failed); });
 }
 
@@ -119,6 +143,7 @@ int PlaybackIsFileInList(const char* path) {
 }
 
 int PlaybackDLStart(HostWindow* window, const DownloadRequest* request, int with_sound, unsigned int volume) {
+  if (InsideHostCallback()) return 0;
   return Guarded(0, [&] { return playback::StartDownload(window, request, with_sound, volume); });
 }
 
@@ -131,20 +156,25 @@ int PlaybackIsFileInDL(const char* path) {
 }
 
 void PlaybackHandleError(unsigned char channel, unsigned int event) {
+  if (ChangesTheChannel(event) && InsideHostCallback()) return;
   Guarded([&] { playback::HandleError(channel, event); });
 }
 
 }  // extern "C"
 
 int PlaybackPlayNext(int channel, int reset, int* at_end) {
+  if (InsideHostCallback()) return RefusedWalk(at_end);
   return Guarded(0, [&] { return playback::PlayNext(channel, reset, at_end); });
 }
 
 int PlaybackPlayLast(int channel, int* at_start) {
+  if (InsideHostCallback()) return RefusedWalk(at_start);
   return Guarded(0, [&] { return playback::PlayLast(channel, at_start); });
 }
 
 int KMXPB_GetRawImage(unsigned char channel, long frame, long) {
+  // A picture handed in from inside a callback would wait for that callback's guard.
+  if (InsideHostCallback()) return 0;
   return Guarded(0, [&] { return playback::HandleRawImage(channel, reinterpret_cast<const EngineFrame*>(frame)); });
 }
 

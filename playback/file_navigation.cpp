@@ -50,9 +50,18 @@ int Opened(PlaybackContext& context, int channel) {
   return 1;
 }
 
-// Leaves the current index on an entry of the list after a walk.
-void SettleIndex(PlaybackChannel& record, int index) {
-  record.current_index = std::clamp(index, 0, std::max(record.file_count - 1, 0));
+// After a walk that opened nothing. The current index and path name the
+// last entry tried; when that entry was removed, the index comes back into
+// the list and the path follows it, so that the next PlaybackStart opens
+// the file that the channel names.
+void SettleAfterWalk(int channel, PlaybackChannel& record, Attempt last) {
+  if (last != Attempt::Removed) return;
+  if (record.file_count == 0) {
+    record.current_index = 0;
+    return;
+  }
+  record.current_index = std::clamp(record.current_index, 0, record.file_count - 1);
+  SetCurrentPath(channel, record, ListPath(record, record.current_index));
 }
 
 // Case-insensitive: whether text begins with prefix.
@@ -101,16 +110,18 @@ int PlayNext(int channel, int reset, int* at_end) {
 
   // With wrap-around every entry is tried once; removed entries do not count.
   int untried = record->file_count;
+  Attempt last = Attempt::Failed;
   while (wrap ? untried > 0 : index < record->file_count) {
     if (index >= record->file_count) index = 0;
     --untried;
-    switch (TryEntry(*context, *record, channel, index, reset)) {
+    last = TryEntry(*context, *record, channel, index, reset);
+    switch (last) {
       case Attempt::Opened: return Opened(*context, channel);
       case Attempt::Failed: ++index; break;
       case Attempt::Removed: break;
     }
   }
-  SettleIndex(*record, index);
+  SettleAfterWalk(channel, *record, last);
   return 0;
 }
 
@@ -131,13 +142,15 @@ int PlayLast(int channel, int* at_start) {
   CloseOpenFile(*record, channel, "PlaybackPlayLast Func Call KMXPB_Stop\n");
 
   int untried = record->file_count;
+  Attempt last = Attempt::Failed;
   while (wrap ? untried > 0 : index >= 0) {
     if (index < 0) index = record->file_count - 1;
     --untried;
-    if (TryEntry(*context, *record, channel, index, 0) == Attempt::Opened) return Opened(*context, channel);
+    last = TryEntry(*context, *record, channel, index, 0);
+    if (last == Attempt::Opened) return Opened(*context, channel);
     --index;
   }
-  SettleIndex(*record, index);
+  SettleAfterWalk(channel, *record, last);
   return 0;
 }
 

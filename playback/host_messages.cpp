@@ -1,6 +1,7 @@
 #include "playback/host_messages.h"
 
 #include "platform/host_window.h"
+#include "playback/host_callback.h"
 
 namespace dvr::playback {
 
@@ -21,6 +22,7 @@ void SetHostWindowOnce(PlaybackContext& context, HostWindow* window) {
 void ReportPlayStatus(const PlaybackContext& context, int channel, int code, const void* address) {
   const DvrPlayStatusCallback callback = context.status_callback.load(std::memory_order_acquire);
   if (callback == nullptr) return;
+  const HostCallbackScope scope;
   callback(context.status_user.load(std::memory_order_relaxed), channel, code, address);
 }
 

@@ -26,7 +26,8 @@ bool HasHostWindow(const PlaybackContext& context);
 // Sets the host window unless one is set or window is nullptr.
 void SetHostWindowOnce(PlaybackContext& context, HostWindow* window);
 
-// Calls the play-status callback when one is registered. Any thread.
+// Calls the play-status callback when one is registered, inside a
+// HostCallbackScope. Any thread.
 void ReportPlayStatus(const PlaybackContext& context, int channel, int code, const void* address);
 
 // Two 16-bit halves of an lParam.

@@ -7,6 +7,7 @@
 
 #include "tests/playback/playback_fixture.h"
 #include "tests/support/make_system_time.h"
+#include "tests/support/virtual_clock.h"
 
 namespace dvr::test {
 namespace {
@@ -247,6 +248,49 @@ TEST_F(EngineEventsTest, DownloadChannelEvents) {
     EXPECT_EQ(PlaybackMessages(wparam), (std::vector<intptr_t>{REWINDLE_DOWNLOAD_CHANNEL}));
   }
 }
+
+// A channel fast-forwarded to the step of the parameter (0: playing). The
+// clock is virtual: the library's sleeps are counted, not slept.
+class SlowDownTest : public PlaybackTest, public testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    PlaybackTest::SetUp();
+    const DvrPlayStatusCallbackPair pair{&KeepSleepCount, reinterpret_cast<uintptr_t>(this)};
+    PlaybackSetPlayCallback(&pair);
+  }
+  // Notes how many sleeps had begun when the play-status callback came.
+  static void KeepSleepCount(uintptr_t user, int32_t, int32_t, const void*) {
+    auto* test = reinterpret_cast<SlowDownTest*>(user);
+    test->sleeps_at_reports_.push_back(test->clock_.SleepCount());
+  }
+
+  VirtualClock clock_;
+  ScopedClock installed_{clock_};
+  std::vector<int> sleeps_at_reports_;
+};
+
+TEST_P(SlowDownTest, NewPictureTimesHoldTheEngineBeforeTheCallbackAtSteps3And4) {
+  const int step = GetParam();
+  const int channel = StartChannel({"a.kmx"});
+  for (int call = 0; call < step; ++call) ASSERT_EQ(PlaybackFast(channel), 1);
+  TestEngineFrame picture;
+  picture.frame.picture_time_valid = 1;
+  picture.frame.picture_time = MakeTime(2024, 5, 6, 7, 8, 9);
+  engine_.DeliverPicture(static_cast<uint8_t>(channel), picture.frame);
+
+  const bool slowed = step >= 3;
+  ASSERT_EQ(sleeps_at_reports_.size(), 1u);
+  EXPECT_EQ(sleeps_at_reports_[0], slowed ? 1 : 0) << "the sleep is over before the host hears of the picture";
+  const std::vector<VirtualClock::Sleep> sleeps = clock_.Sleeps();
+  ASSERT_EQ(sleeps.size(), slowed ? 1u : 0u);
+  if (slowed) {
+    EXPECT_EQ(sleeps[0].milliseconds, 200);
+  }
+  engine_.DeliverPicture(static_cast<uint8_t>(channel), picture.frame);
+  EXPECT_EQ(clock_.SleepCount(), slowed ? 1 : 0) << "an unchanged picture time does not wait";
+}
+
+INSTANTIATE_TEST_SUITE_P(SpeedSteps, SlowDownTest, testing::Range(0, 5));
 
 }  // namespace
 }  // namespace dvr::test

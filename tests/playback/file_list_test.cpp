@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,64 @@ TEST_F(FileListTest, WrapAroundTriesEveryEntryOnce) {
   EXPECT_EQ(at_end, 0);
   EXPECT_EQ(engine_.OpenedPaths(channel), Paths({"b.kmx", "c.kmx", "a.kmx"}));
 }
+
+TEST_F(FileListTest, WrapAroundCountsARemovedEntryOnce) {
+  const int channel = StartChannel({"a.kmx", "b.kmx", "c.kmx"});
+  ASSERT_EQ(PlaybackPlayNext(channel, 0, nullptr), 1);
+  ASSERT_EQ(PlaybackPlayNext(channel, 0, nullptr), 1);
+  Record(channel)->wrap_around = 1;
+  ASSERT_TRUE(platform::DeleteFile(Path("a.kmx").c_str()));
+  engine_.SetOpenResult(Path("b.kmx"), 0);
+  engine_.SetOpenResult(Path("c.kmx"), 0);
+  engine_.ClearCalls();
+  EXPECT_EQ(PlaybackPlayNext(channel, 0, nullptr), 0);
+  EXPECT_EQ(engine_.OpenedPaths(channel), Paths({"b.kmx", "c.kmx"})) << "each remaining entry is tried once";
+  EXPECT_EQ(ListPaths(channel), Paths({"b.kmx", "c.kmx"}));
+}
+
+// After a walk that opened nothing, the current index and the current path
+// name the same entry, and PlaybackStart without from-start opens it.
+struct FailedWalkCase {
+  const char* name;
+  int nexts_before;  // PlaybackPlayNext calls before the walk
+  bool wrap_around;
+  bool backward;     // the walk is PlaybackPlayLast
+  Names refused;
+  Names deleted;
+  int index;
+  const char* settled;
+};
+
+const FailedWalkCase kFailedWalkCases[] = {
+    {"WrapAroundEndsOnTheFileItLeft", 0, true, false, {"a.kmx", "b.kmx", "c.kmx"}, {}, 0, "a.kmx"},
+    {"RemovedLastEntryLeavesTheIndexInTheList", 0, false, false, {"b.kmx"}, {"c.kmx"}, 1, "b.kmx"},
+    {"RemovedFirstEntryGoingBack", 2, false, true, {"b.kmx"}, {"a.kmx"}, 0, "b.kmx"},
+    {"EveryEntryFailsGoingBackWithWrapAround", 0, true, true, {"a.kmx", "b.kmx", "c.kmx"}, {}, 0, "a.kmx"},
+};
+
+void PrintTo(const FailedWalkCase& c, std::ostream* out) { *out << c.name; }
+
+class FailedWalkTest : public FileListTest, public testing::WithParamInterface<FailedWalkCase> {};
+
+TEST_P(FailedWalkTest, IndexAndPathAgree) {
+  const FailedWalkCase& row = GetParam();
+  const int channel = StartChannel({"a.kmx", "b.kmx", "c.kmx"});
+  for (int call = 0; call < row.nexts_before; ++call) ASSERT_EQ(PlaybackPlayNext(channel, 0, nullptr), 1);
+  Record(channel)->wrap_around = row.wrap_around ? 1 : 0;
+  for (const std::string& name : row.refused) engine_.SetOpenResult(Path(name), 0);
+  for (const std::string& name : row.deleted) ASSERT_TRUE(platform::DeleteFile(Path(name).c_str()));
+  EXPECT_EQ(row.backward ? PlaybackPlayLast(channel, nullptr) : PlaybackPlayNext(channel, 0, nullptr), 0);
+  EXPECT_EQ(Record(channel)->current_index, row.index);
+  EXPECT_STREQ(PlaybackGetFileName(channel), Path(row.settled).c_str());
+
+  engine_.SetOpenResult(Path(row.settled), 1);
+  engine_.ClearCalls();
+  EXPECT_EQ(PlaybackStart(channel, nullptr, nullptr, 0, 0), 1);
+  EXPECT_EQ(engine_.OpenedPaths(channel), Paths({row.settled}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, FailedWalkTest, testing::ValuesIn(kFailedWalkCases),
+                         [](const testing::TestParamInfo<FailedWalkCase>& info) { return info.param.name; });
 
 TEST_F(FileListTest, StartSkipsAMissingFirstFile) {
   const int channel = AddChannel({"a.kmx", "b.kmx"}, kStreamWithoutSound, {"a.kmx"});
@@ -206,6 +265,21 @@ TEST_F(FileListTest, FilesWithSoundClaimTheAudioOnlyWhenAllowed) {
   const int silent = StartChannel({"d.kmx"}, kStreamWithoutSound);
   EXPECT_EQ(engine_.LastCall(Op::kOpenFile, silent)->open_params.sound, 2);
   EXPECT_EQ(PlaybackbHasAudio(silent), 0);
+}
+
+// An open file with sound takes the audio channel only while the audio
+// switch is on: switching the sound of that channel off then tells the engine.
+TEST_F(FileListTest, TheAudioSwitchDecidesWhetherAnOpenTakesTheAudioChannel) {
+  for (const int audio_switch : {1, 0}) {
+    SCOPED_TRACE(audio_switch);
+    PlaybackSwitchAudio(0, audio_switch, 0);
+    const int channel = AddChannel({"a.kmx"}, kStreamWithSound);
+    ASSERT_EQ(PlaybackStart(channel, nullptr, nullptr, 0, 1), 1);
+    engine_.ClearCalls();
+    PlaybackSwitchAudio(static_cast<uint8_t>(channel), 0, 0);
+    EXPECT_EQ(engine_.Count(Op::kDisplay, channel), audio_switch);
+    PlaybackStop(channel, 1);
+  }
 }
 
 TEST_F(FileListTest, FilesBeingRecordedAreFlaggedAndTakeNoRange) {

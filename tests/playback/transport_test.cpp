@@ -34,11 +34,13 @@ constexpr uint8_t kStopped = REWINDLE_STATE_STOPPED;
 // The step a channel in kFast or kRewinding starts a case at.
 constexpr uint8_t kStartStep = 2;
 
+// The saved state is Playing when each case starts.
 struct TransportCase {
   uint8_t state;
   Action action;
   int result;
   uint8_t new_state;
+  uint8_t new_saved;
   uint8_t new_step;
   std::vector<Triple> triples;
 };
@@ -60,52 +62,53 @@ int Apply(Action action, int channel) {
 
 uint8_t StepIn(uint8_t state) { return state == kFast || state == kRewinding ? kStartStep : 0; }
 
-// Each row: from state, the action gives this result, state, step and triples.
+// Each row: from state, the action gives this result, state, saved state,
+// step and triples.
 const TransportCase kTransportCases[] = {
-    {kPlaying, Action::Play, 1, kPlaying, 0, {}},
-    {kPaused, Action::Play, 1, kPlaying, 0, {kPlay}},
-    {kFast, Action::Play, 1, kPlaying, 0, {kPlay}},
-    {kRewinding, Action::Play, 1, kPlaying, 0, {kPlay}},
-    {kAtBegin, Action::Play, 1, kPlaying, 0, {kPlay}},
-    {kAtEnd, Action::Play, 1, kPlaying, 0, {kPlay}},
-    {kHalted, Action::Play, 1, kPlaying, 0, {kPlay}},
-    {kStopped, Action::Play, 1, kPlaying, 0, {kPlay}},
+    {kPlaying, Action::Play, 1, kPlaying, kPlaying, 0, {}},
+    {kPaused, Action::Play, 1, kPlaying, kPlaying, 0, {kPlay}},
+    {kFast, Action::Play, 1, kPlaying, kPlaying, 0, {kPlay}},
+    {kRewinding, Action::Play, 1, kPlaying, kPlaying, 0, {kPlay}},
+    {kAtBegin, Action::Play, 1, kPlaying, kPlaying, 0, {kPlay}},
+    {kAtEnd, Action::Play, 1, kPlaying, kPlaying, 0, {kPlay}},
+    {kHalted, Action::Play, 1, kPlaying, kPlaying, 0, {kPlay}},
+    {kStopped, Action::Play, 1, kPlaying, kPlaying, 0, {kPlay}},
 
-    {kPlaying, Action::Pause, 1, kPaused, 0, {kPause}},
-    {kPaused, Action::Pause, 1, kPlaying, 0, {kPlay}},  // saved state Playing resumes
-    {kFast, Action::Pause, 1, kPaused, kStartStep, {kPause}},
-    {kRewinding, Action::Pause, 1, kPaused, kStartStep, {kPause}},
-    {kAtBegin, Action::Pause, 1, kPaused, 0, {kPause}},
-    {kAtEnd, Action::Pause, 0, kAtEnd, 0, {}},
-    {kHalted, Action::Pause, 0, kHalted, 0, {}},
-    {kStopped, Action::Pause, 1, kPaused, 0, {kPause}},
+    {kPlaying, Action::Pause, 1, kPaused, kPlaying, 0, {kPause}},
+    {kPaused, Action::Pause, 1, kPlaying, kPlaying, 0, {kPlay}},  // saved state Playing resumes
+    {kFast, Action::Pause, 1, kPaused, kFast, kStartStep, {kPause}},
+    {kRewinding, Action::Pause, 1, kPaused, kRewinding, kStartStep, {kPause}},
+    {kAtBegin, Action::Pause, 1, kPaused, kAtBegin, 0, {kPause}},
+    {kAtEnd, Action::Pause, 0, kAtEnd, kPlaying, 0, {}},
+    {kHalted, Action::Pause, 0, kHalted, kPlaying, 0, {}},
+    {kStopped, Action::Pause, 1, kPaused, kStopped, 0, {kPause}},
 
-    {kPlaying, Action::Fast, 1, kFast, 1, {Forward(1)}},
-    {kPaused, Action::Fast, 1, kPaused, 0, {kFrameForward}},
-    {kFast, Action::Fast, 1, kFast, kStartStep + 1, {Forward(kStartStep + 1)}},
-    {kRewinding, Action::Fast, 1, kFast, 1, {Forward(1)}},
-    {kAtBegin, Action::Fast, 1, kFast, 1, {Forward(1)}},
-    {kAtEnd, Action::Fast, 0, kAtEnd, 0, {}},
-    {kHalted, Action::Fast, 0, kHalted, 0, {}},
-    {kStopped, Action::Fast, 1, kFast, 1, {Forward(1)}},
+    {kPlaying, Action::Fast, 1, kFast, kFast, 1, {Forward(1)}},
+    {kPaused, Action::Fast, 1, kPaused, kPlaying, 0, {kFrameForward}},
+    {kFast, Action::Fast, 1, kFast, kPlaying, kStartStep + 1, {Forward(kStartStep + 1)}},
+    {kRewinding, Action::Fast, 1, kFast, kFast, 1, {Forward(1)}},
+    {kAtBegin, Action::Fast, 1, kFast, kFast, 1, {Forward(1)}},
+    {kAtEnd, Action::Fast, 0, kAtEnd, kPlaying, 0, {}},
+    {kHalted, Action::Fast, 0, kHalted, kPlaying, 0, {}},
+    {kStopped, Action::Fast, 1, kFast, kFast, 1, {Forward(1)}},
 
-    {kPlaying, Action::Rewind, 1, kRewinding, 0, {Backward(0)}},
-    {kPaused, Action::Rewind, 1, kPaused, 0, {kFrameBackward}},
-    {kFast, Action::Rewind, 1, kRewinding, 0, {Backward(0)}},
-    {kRewinding, Action::Rewind, 1, kRewinding, kStartStep + 1, {Backward(kStartStep + 1)}},
-    {kAtBegin, Action::Rewind, 0, kAtBegin, 0, {}},
-    {kAtEnd, Action::Rewind, 1, kRewinding, 0, {Backward(0)}},
-    {kHalted, Action::Rewind, 1, kRewinding, 0, {Backward(0)}},
-    {kStopped, Action::Rewind, 1, kRewinding, 0, {Backward(0)}},
+    {kPlaying, Action::Rewind, 1, kRewinding, kRewinding, 0, {Backward(0)}},
+    {kPaused, Action::Rewind, 1, kPaused, kPlaying, 0, {kFrameBackward}},
+    {kFast, Action::Rewind, 1, kRewinding, kRewinding, 0, {Backward(0)}},
+    {kRewinding, Action::Rewind, 1, kRewinding, kPlaying, kStartStep + 1, {Backward(kStartStep + 1)}},
+    {kAtBegin, Action::Rewind, 0, kAtBegin, kPlaying, 0, {}},
+    {kAtEnd, Action::Rewind, 1, kRewinding, kRewinding, 0, {Backward(0)}},
+    {kHalted, Action::Rewind, 1, kRewinding, kRewinding, 0, {Backward(0)}},
+    {kStopped, Action::Rewind, 1, kRewinding, kRewinding, 0, {Backward(0)}},
 
-    {kPlaying, Action::StopKeepingFile, 1, kStopped, 0, {kPause}},
-    {kPaused, Action::StopKeepingFile, 1, kStopped, 0, {kPause}},
-    {kFast, Action::StopKeepingFile, 1, kStopped, kStartStep, {kPause}},
-    {kRewinding, Action::StopKeepingFile, 1, kStopped, kStartStep, {kPause}},
-    {kAtBegin, Action::StopKeepingFile, 1, kStopped, 0, {kPause}},
-    {kAtEnd, Action::StopKeepingFile, 1, kStopped, 0, {kPause}},
-    {kHalted, Action::StopKeepingFile, 1, kStopped, 0, {kPause}},
-    {kStopped, Action::StopKeepingFile, 1, kStopped, 0, {kPause}},
+    {kPlaying, Action::StopKeepingFile, 1, kStopped, kPlaying, 0, {kPause}},
+    {kPaused, Action::StopKeepingFile, 1, kStopped, kPaused, 0, {kPause}},
+    {kFast, Action::StopKeepingFile, 1, kStopped, kFast, kStartStep, {kPause}},
+    {kRewinding, Action::StopKeepingFile, 1, kStopped, kRewinding, kStartStep, {kPause}},
+    {kAtBegin, Action::StopKeepingFile, 1, kStopped, kAtBegin, 0, {kPause}},
+    {kAtEnd, Action::StopKeepingFile, 1, kStopped, kAtEnd, 0, {kPause}},
+    {kHalted, Action::StopKeepingFile, 1, kStopped, kHalted, 0, {kPause}},
+    {kStopped, Action::StopKeepingFile, 1, kStopped, kStopped, 0, {kPause}},
 };
 
 class TransportTableTest : public PlaybackTest, public testing::WithParamInterface<TransportCase> {};
@@ -123,13 +126,11 @@ TEST_P(TransportTableTest, StateAndTriples) {
   unsigned char state = 99, saved = 99, step = 99;
   PlaybackGetStatus(channel, &state, &saved, &step);
   EXPECT_EQ(state, row.new_state);
+  EXPECT_EQ(saved, row.new_saved);
   EXPECT_EQ(step, row.new_step);
   EXPECT_EQ(engine_.Triples(channel), row.triples);
   const bool keeps_file = row.action == Action::StopKeepingFile;
   EXPECT_EQ(engine_.Count(Op::kHold, channel), keeps_file ? 1 : 0);
-  if (keeps_file) {
-    EXPECT_EQ(saved, row.state);
-  }
   EXPECT_EQ(engine_.Count(Op::kCloseFile), 0);
 }
 
@@ -160,6 +161,44 @@ TEST_F(PlaybackTest, PauseTwiceResumesTheRewindAtItsStep) {
   EXPECT_EQ(PlaybackPause(channel), 1);
   EXPECT_EQ(engine_.Triples(channel), (std::vector<Triple>{kPause, Backward(0)}));
 }
+
+// A second pause resumes what the first one paused, at the step it ran at.
+struct ResumeCase {
+  const char* name;
+  std::vector<Action> before_pause;  // from Playing
+  Triple resume;
+  uint8_t state;
+  uint8_t step;
+};
+
+const ResumeCase kResumeCases[] = {
+    {"Playing", {}, kPlay, kPlaying, 0},
+    {"FastForwardAtStep1", {Action::Fast}, Forward(1), kFast, 1},
+    {"FastForwardAtStep3", {Action::Fast, Action::Fast, Action::Fast}, Forward(3), kFast, 3},
+    {"RewindAtStep0", {Action::Rewind}, Backward(0), kRewinding, 0},
+    {"RewindAtStep2", {Action::Rewind, Action::Rewind, Action::Rewind}, Backward(2), kRewinding, 2},
+};
+
+void PrintTo(const ResumeCase& c, std::ostream* out) { *out << c.name; }
+
+class ResumeTest : public PlaybackTest, public testing::WithParamInterface<ResumeCase> {};
+
+TEST_P(ResumeTest, SendsThePausedMotionAtItsStep) {
+  const ResumeCase& row = GetParam();
+  const int channel = StartChannel({"a.kmx"});
+  for (Action action : row.before_pause) ASSERT_EQ(Apply(action, channel), 1);
+  ASSERT_EQ(PlaybackPause(channel), 1);
+  engine_.ClearCalls();
+  EXPECT_EQ(PlaybackPause(channel), 1);
+  EXPECT_EQ(engine_.Triples(channel), (std::vector<Triple>{row.resume}));
+  unsigned char state = 99, saved = 99, step = 99;
+  PlaybackGetStatus(channel, &state, &saved, &step);
+  EXPECT_EQ(state, row.state);
+  EXPECT_EQ(step, row.step);
+}
+
+INSTANTIATE_TEST_SUITE_P(PausedMotions, ResumeTest, testing::ValuesIn(kResumeCases),
+                         [](const testing::TestParamInfo<ResumeCase>& info) { return info.param.name; });
 
 TEST_F(PlaybackTest, ResumingAnOtherSavedStateSendsNoneTriple) {
   const int channel = StartChannel({"a.kmx"});
