@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/scoped_current_directory.h"
 #include "tests/support/temporary_folder.h"
 
 namespace platform {
@@ -102,18 +103,6 @@ TEST(Module, LoadBesideDoesNotUseTheSearchPath) {
   EXPECT_EQ(program.LoadBeside(kCompanionName), nullptr);
 }
 
-// Restores the current directory when the test ends.
-class CurrentDirectory {
- public:
-  CurrentDirectory() : before_(std::filesystem::current_path()) {}
-  ~CurrentDirectory() { std::filesystem::current_path(before_); }
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
- private:
-  std::filesystem::path before_;
-};
-
 // A host loads the library by a relative path from one folder and then
 // changes to another folder that holds a library of the same name and a
 // different companion: the companion must still come from the first folder.
@@ -130,7 +119,7 @@ TEST(Module, LoadBesideIgnoresTheCurrentDirectoryAfterARelativeLoad) {
   fs::copy_file(anchor_path, fs::path(other_folder.path()) / anchor_name);
   fs::copy_file(anchor_path, fs::path(other_folder.path()) / kCompanionName);
 
-  CurrentDirectory restore;
+  dvr::test::ScopedCurrentDirectory restore;
   fs::current_path(library_folder.path());
   LoadedModule anchor(LoadModule(("./" + anchor_name.string()).c_str()));
   ASSERT_NE(anchor.get(), nullptr) << dlerror();
@@ -179,7 +168,7 @@ TEST_P(ModuleLinkTest, TheCompanionIsTheOneBesideTheLink) {
                                     kCompanionName);
   fs::copy_file(companion_path, fs::path(other_folder.path()) / kCompanionName);
 
-  CurrentDirectory restore;
+  dvr::test::ScopedCurrentDirectory restore;
   fs::current_path(link_folder.path());
   const std::string load_path = link.relative ? "./" + anchor_name.string() : linked.string();
   LoadedModule anchor(LoadModule(load_path.c_str()));

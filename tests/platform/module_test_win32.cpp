@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/scoped_current_directory.h"
 #include "tests/support/temporary_folder.h"
 
 namespace platform {
@@ -90,18 +91,6 @@ TEST(ModuleWin32, LoadBesideDoesNotUseTheSearchPath) {
   SetDllDirectoryA(nullptr);
 }
 
-// Restores the current directory when the test ends.
-class CurrentDirectory {
- public:
-  CurrentDirectory() : before_(fs::current_path()) {}
-  ~CurrentDirectory() { fs::current_path(before_); }
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
- private:
-  fs::path before_;
-};
-
 // The library loaded by a relative path from one folder, the current
 // directory then changed to one with a different companion: the companion
 // still comes from the library's folder.
@@ -115,7 +104,7 @@ TEST(ModuleWin32, LoadBesideIgnoresTheCurrentDirectoryAfterARelativeLoad) {
   // The other folder's "companion" is the anchor library: it lacks the companion's export.
   fs::copy_file(anchor_path, fs::path(other_folder.path()) / kCompanionName);
 
-  CurrentDirectory restore;
+  dvr::test::ScopedCurrentDirectory restore;
   fs::current_path(library_folder.path());
   Loaded anchor(LoadModule((".\\" + anchor_name.string()).c_str()));
   ASSERT_NE(anchor.get(), nullptr);

@@ -13,6 +13,7 @@
 #include "capturist.h"
 #include "rewindle.h"
 #include "tests/support/loaded_module.h"
+#include "tests/support/scoped_current_directory.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_capturist.h"
 #include "tests/support/test_host_window.h"
@@ -25,18 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kLibraryName = "libRewindle.so";
-
-// Restores the current directory when the test ends.
-class CurrentDirectory {
- public:
-  CurrentDirectory() : before_(fs::current_path()) {}
-  ~CurrentDirectory() { fs::current_path(before_); }
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
- private:
-  fs::path before_;
-};
 
 // A copy of the test companion in a folder, loaded by its absolute path: the
 // same instance as the library's when the library loaded that file.
@@ -76,7 +65,7 @@ TEST_P(RewindleCompanionTest, TheCompanionIsTheOneBesideThePathTheLibraryWasLoad
   // The relative path names the link's own folder: the loader takes a name
   // it has loaded before (the libraries stay loaded) for that library.
   const fs::path link_path(link);
-  CurrentDirectory restore;
+  ScopedCurrentDirectory restore;
   fs::current_path(link_path.parent_path().parent_path());
   LoadedModule rewindle(placement.relative ? "./" + link_path.parent_path().filename().string() + "/" + kLibraryName
                                            : link);
