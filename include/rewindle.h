@@ -242,7 +242,9 @@ DVR_EXTERN_C_BEGIN
 
 /* Binds DBExecuteSQL from database_module (may be 0: damaged files are then
  * not marked), registers the entry points with engine and loads
- * libCapturist.so from the folder of libRewindle.so. 1 on success and when
+ * libCapturist.so from the folder of the path libRewindle.so was loaded by
+ * (a link's own folder, not its target's; a relative path as it stood when
+ * the library was loaded). 1 on success and when
  * already started; 0 when the engine refuses the entry points. */
 DVR_EXPORT int PlaybackDllInitail(void* database_module, PlaybackEngine* engine);
 /* Closes every open file on the engine, frees every channel. 1, or 0 from

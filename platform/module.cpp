@@ -2,9 +2,12 @@
 #include "platform/module.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -16,10 +19,8 @@ constexpr int kLoadFlags = RTLD_NOW | RTLD_LOCAL;
 constexpr std::string_view kDeletedSuffix = " (deleted)";
 
 // The absolute path of the file mapped at address, from the process's memory
-// map, or empty when none is. The kernel names each mapped file by the
-// absolute path it had when it was mapped, so, unlike the name dladdr
-// reports (the path as given to dlopen, possibly relative), it does not
-// depend on the current directory at the time of the call.
+// map, or empty when none is. The kernel names each mapped file by its
+// absolute path with every link resolved.
 std::string MappedFilePath(const void* address) {
   std::ifstream maps("/proc/self/maps");
   const auto wanted = reinterpret_cast<uintptr_t>(address);
@@ -42,6 +43,23 @@ std::string MappedFilePath(const void* address) {
   return {};
 }
 
+// The path the loader keeps for the library holding address: the name it
+// was loaded by (the path handed to dlopen, or the search folder joined to
+// the name), links not resolved, made absolute against the current
+// directory. The program's own entry has no name: its mapped file stands.
+std::string LoadedPath(const void* address) {
+  Dl_info info{};
+  link_map* map = nullptr;
+  if (dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || map == nullptr) return {};
+  const std::string_view name = map->l_name != nullptr ? map->l_name : "";
+  if (name.empty()) return MappedFilePath(address);
+  if (name.starts_with('/')) return std::string(name);
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  if (error) return {};
+  return current.string() + "/" + std::string(name);
+}
+
 // A plain file name: not empty, no directory part, not "." or "..".
 bool IsPlainFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
@@ -54,13 +72,20 @@ ModuleHandle LoadModule(const char* path) {
   return dlopen(path, kLoadFlags);
 }
 
-ModuleHandle LoadModuleBeside(const void* address_in_library, const char* file_name) {
-  if (address_in_library == nullptr || file_name == nullptr || !IsPlainFileName(file_name)) return nullptr;
-  const std::string library = MappedFilePath(address_in_library);
+ModuleLocation::ModuleLocation(const void* address_in_library) {
+  if (address_in_library == nullptr) return;
+  const std::string path = LoadedPath(address_in_library);
+  if (path.size() > static_cast<std::size_t>(kModulePathLimit)) return;
+  std::memcpy(path_, path.c_str(), path.size() + 1);
+}
+
+ModuleHandle ModuleLocation::LoadBeside(const char* file_name) const {
+  if (file_name == nullptr || !IsPlainFileName(file_name)) return nullptr;
+  const std::string_view library(path_);
   const std::size_t slash = library.rfind('/');
-  if (slash == std::string::npos) return nullptr;
+  if (slash == std::string_view::npos) return nullptr;
   // Keeps the leading "/" for a library in the root folder.
-  const std::string path = library.substr(0, slash + 1) + file_name;
+  const std::string path = std::string(library.substr(0, slash + 1)) + file_name;
   return dlopen(path.c_str(), kLoadFlags);
 }
 

@@ -11,12 +11,33 @@ using ModuleHandle = void*;
 // when it cannot.
 ModuleHandle LoadModule(const char* path);
 
-// Loads file_name from the directory that holds the library containing
-// address_in_library, by absolute path only: never from the current
-// directory or a search path, also when the library itself was loaded by a
-// relative path and the current directory has changed since. nullptr when
-// it cannot.
-ModuleHandle LoadModuleBeside(const void* address_in_library, const char* file_name);
+// The longest library path a ModuleLocation keeps.
+inline constexpr int kModulePathLimit = 4095;
+
+// Where the library holding an address was loaded from: the path the host
+// loaded it by, links not resolved (a library reached through a link is
+// taken to be in the link's folder, not its target's), a relative path made
+// absolute against the current directory of the moment the object is made.
+// For the program itself it is the program file's own path. Make it while
+// the library loads (a namespace-scope object of that library), because the
+// host may change directory afterwards. Trivially destructible, so it stays
+// usable until the process ends.
+class ModuleLocation {
+ public:
+  explicit ModuleLocation(const void* address_in_library);
+
+  // The absolute path; empty when the address is in no loaded file or the
+  // path is longer than kModulePathLimit.
+  const char* path() const { return path_; }
+
+  // Loads file_name (a plain name, without a folder) from the folder of
+  // path(), by absolute path only: never from the current directory or a
+  // search path. nullptr when it cannot.
+  ModuleHandle LoadBeside(const char* file_name) const;
+
+ private:
+  char path_[kModulePathLimit + 1] = {};
+};
 
 // The address of the exported name, or nullptr when module is nullptr or has
 // no such export.

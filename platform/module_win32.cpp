@@ -2,6 +2,7 @@
 #include "platform/windows_api.h"
 #include "platform/module.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -44,12 +45,21 @@ ModuleHandle LoadModule(const char* path) {
   return LoadLibraryA(path);
 }
 
-ModuleHandle LoadModuleBeside(const void* address_in_library, const char* file_name) {
-  if (address_in_library == nullptr || file_name == nullptr || !IsPlainFileName(file_name)) return nullptr;
-  const std::string library = ModulePath(address_in_library);
+// The loader keeps each module's full path as it loaded it, so the path
+// does not depend on the current directory of a later moment.
+ModuleLocation::ModuleLocation(const void* address_in_library) {
+  if (address_in_library == nullptr) return;
+  const std::string path = ModulePath(address_in_library);
+  if (path.size() > static_cast<std::size_t>(kModulePathLimit)) return;
+  std::memcpy(path_, path.c_str(), path.size() + 1);
+}
+
+ModuleHandle ModuleLocation::LoadBeside(const char* file_name) const {
+  if (file_name == nullptr || !IsPlainFileName(file_name)) return nullptr;
+  const std::string_view library(path_);
   const std::size_t separator = library.find_last_of("\\/");
-  if (separator == std::string::npos) return nullptr;
-  return Load(library.substr(0, separator + 1) + file_name);
+  if (separator == std::string_view::npos) return nullptr;
+  return Load(std::string(library.substr(0, separator + 1)) + file_name);
 }
 
 void* FindExport(ModuleHandle module, const char* name) {

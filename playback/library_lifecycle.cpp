@@ -13,8 +13,10 @@ namespace {
 
 constexpr PlaybackEntryPoints kEntryPoints = {&KMXPB_GetRawAudio, &KMXPB_GetRawImage, &KMXPB_GetCallError};
 
-// An address inside libRewindle.so, to find its folder.
-const void* AddressInThisLibrary() { return reinterpret_cast<const void*>(&InitializeLibrary); }
+// Where libRewindle.so was loaded from, taken while it loads: the companion
+// is loaded from that folder, and the host may change directory before it
+// initialises the library.
+const platform::ModuleLocation kThisLibrary(reinterpret_cast<const void*>(&InitializeLibrary));
 
 // Takes the context away from the entry points: every channel guard and the
 // event guard are held while it goes, so none of them still uses it. The
@@ -50,7 +52,7 @@ int InitializeLibrary(void* database_module, PlaybackEngine* engine) {
   }
   library.audio_channel = 0;
   library.audio_switch = 1;
-  library.companion = platform::LoadModuleBeside(AddressInThisLibrary(), CAPTURIST_FILE_NAME);
+  library.companion = kThisLibrary.LoadBeside(CAPTURIST_FILE_NAME);
   library.context.store(context.release(), std::memory_order_release);
   return 1;
 }

@@ -109,7 +109,11 @@ SYSTEMTIME StartTime() {
 // Writes seconds × rate pictures cycling through the given JPEGs.
 bool WriteRecording(const std::string& path, const std::vector<std::vector<unsigned char>>& jpegs, int seconds,
                     int rate, int width, int height) {
+  // The writer never replaces a recording or an index (one a killed run left).
+  char index_path[dvr::kPathBuffer];
+  dvr::MakeIndexPath(path.c_str(), index_path);
   std::filesystem::remove(path);
+  std::filesystem::remove(index_path);
   dvr::kmx::RecordingFileWriter writer;
   if (!writer.Create(path, {})) return false;
   const int64_t start = dvr::kmx::MillisecondsOf(StartTime());

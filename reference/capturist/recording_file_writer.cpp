@@ -59,14 +59,19 @@ uint8_t StreamTypeWith(uint8_t stream_type, const FrameInfo& frame) {
 
 RecordingFileWriter::~RecordingFileWriter() { Finish(); }
 
-bool RecordingFileWriter::Create(const std::string& path, const RecordingSummary& summary) {
+RecordingFileWriter::CreateResult RecordingFileWriter::CreateNew(const std::string& path,
+                                                                 const RecordingSummary& summary) {
   Finish();
   char index_path[kPathBuffer];
-  if (path.size() > kMaxPathLength) return false;
+  if (path.size() > kMaxPathLength) return CreateResult::kFailed;
   MakeIndexPath(path.c_str(), index_path);
-  recording_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
-  if (recording_ < 0) return false;
-  index_ = open(index_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
+  // O_EXCL for both files: an index left without its recording, or a link
+  // under either name, is never truncated or written through.
+  constexpr int kNewFile = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+  recording_ = open(path.c_str(), kNewFile, kFileMode);
+  if (recording_ < 0) return errno == EEXIST ? CreateResult::kNameTaken : CreateResult::kFailed;
+  index_ = open(index_path, kNewFile, kFileMode);
+  const int index_error = errno;
   summary_ = summary;
   summary_.start_time = {};
   summary_.end_time = {};
@@ -76,11 +81,13 @@ bool RecordingFileWriter::Create(const std::string& path, const RecordingSummary
   first_second_ = current_second_ = -1;
   second_ = {};
   if (index_ < 0 || !WriteHeader()) {
+    const bool index_taken = index_ < 0 && index_error == EEXIST;
+    if (index_ >= 0) unlink(index_path);
     CloseFiles();
     unlink(path.c_str());
-    return false;
+    return index_taken ? CreateResult::kNameTaken : CreateResult::kFailed;
   }
-  return true;
+  return CreateResult::kCreated;
 }
 
 void RecordingFileWriter::SetTitle(const char* title) { CopyText(summary_.title, sizeof summary_.title, title); }

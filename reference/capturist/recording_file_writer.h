@@ -21,10 +21,20 @@ class RecordingFileWriter {
   RecordingFileWriter(const RecordingFileWriter&) = delete;
   RecordingFileWriter& operator=(const RecordingFileWriter&) = delete;
 
-  // Creates path and its index, never replacing an existing file. summary
-  // gives the slot, record event, title and stream type; the times and
-  // counters come from the frames. false when either file cannot be made.
-  bool Create(const std::string& path, const RecordingSummary& summary);
+  enum class CreateResult {
+    kCreated,
+    kNameTaken,  // path or its index already exists (a file, a link, anything): nothing was made
+    kFailed,     // the files cannot be made for another reason: nothing was made
+  };
+  // Creates path and its index, never replacing or writing through anything
+  // that already has either name, so that a recording never overwrites
+  // another one's files. summary gives the slot, record event, title and
+  // stream type; the times and counters come from the frames.
+  CreateResult CreateNew(const std::string& path, const RecordingSummary& summary);
+  // CreateNew for a writer that has no other name to try: true when created.
+  bool Create(const std::string& path, const RecordingSummary& summary) {
+    return CreateNew(path, summary) == CreateResult::kCreated;
+  }
   bool IsOpen() const { return recording_ >= 0; }
 
   // Appends one frame (its time must be valid and not before the current

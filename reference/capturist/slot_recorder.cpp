@@ -98,9 +98,15 @@ bool SlotRecorder::StartFile(const kmx::FrameInfo& frame) {
   CopyText(summary.title, sizeof summary.title, title_.c_str());
   for (int suffix = 0; suffix < kNameSuffixes; ++suffix) {
     const std::string path = FileName(policy_.folder, slot_, frame.time, suffix);
-    if (!writer_.Create(path, summary)) continue;
-    AddRecordLogRow(policy_.add_record, record_event_, frame.time, address_.c_str(), path);
-    return true;
+    switch (writer_.CreateNew(path, summary)) {
+      case kmx::RecordingFileWriter::CreateResult::kCreated:
+        AddRecordLogRow(policy_.add_record, record_event_, frame.time, address_.c_str(), path);
+        return true;
+      case kmx::RecordingFileWriter::CreateResult::kNameTaken:
+        continue;  // an earlier recording of the same second: the next suffix
+      case kmx::RecordingFileWriter::CreateResult::kFailed:
+        return false;
+    }
   }
   return false;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/scoped_current_directory.h"
 #include "tests/support/temporary_folder.h"
 
 namespace platform {
@@ -56,7 +57,7 @@ TEST(ModuleWin32, FindsExportsByNameAndLoadsBesideTheLibraryHoldingAnAddress) {
   EXPECT_EQ(FindExport(anchor.get(), "dvr_test_no_such_export"), nullptr);
   EXPECT_EQ(FindExport(nullptr, "dvr_test_anchor_marker"), nullptr);
 
-  Loaded companion(LoadModuleBeside(reinterpret_cast<const void*>(marker), kCompanionName));
+  Loaded companion(ModuleLocation(reinterpret_cast<const void*>(marker)).LoadBeside(kCompanionName));
   ASSERT_NE(companion.get(), nullptr);
   const Answer answer = FindFunction<Answer>(companion.get(), "dvr_test_companion_answer");
   ASSERT_NE(answer, nullptr);
@@ -74,10 +75,10 @@ TEST(ModuleWin32, LoadBesideRejectsMissingFilesAndNamesWithAFolderOrDrive) {
   for (const std::string& name : {std::string("dvr_no_such_module.dll"), std::string(), std::string("."),
                                   std::string(".."), backward, forward, drive_relative, absolute}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(LoadModuleBeside(inside_anchor, name.c_str()), nullptr);
+    EXPECT_EQ(ModuleLocation(inside_anchor).LoadBeside(name.c_str()), nullptr);
   }
-  EXPECT_EQ(LoadModuleBeside(inside_anchor, nullptr), nullptr);
-  EXPECT_EQ(LoadModuleBeside(nullptr, kCompanionName), nullptr);
+  EXPECT_EQ(ModuleLocation(inside_anchor).LoadBeside(nullptr), nullptr);
+  EXPECT_EQ(ModuleLocation(nullptr).LoadBeside(kCompanionName), nullptr);
 }
 
 // The companion is found through the DLL search path but is not in the test
@@ -86,21 +87,9 @@ TEST(ModuleWin32, LoadBesideDoesNotUseTheSearchPath) {
   ASSERT_NE(SetDllDirectoryA(fs::path(kAnchorPath).parent_path().make_preferred().string().c_str()), 0);
   Loaded through_search_path(LoadModule(kCompanionName));
   EXPECT_NE(through_search_path.get(), nullptr) << "the test needs the modules folder on the search path";
-  EXPECT_EQ(LoadModuleBeside(reinterpret_cast<const void*>(&FunctionInTestProgram), kCompanionName), nullptr);
+  EXPECT_EQ(ModuleLocation(reinterpret_cast<const void*>(&FunctionInTestProgram)).LoadBeside(kCompanionName), nullptr);
   SetDllDirectoryA(nullptr);
 }
-
-// Restores the current directory when the test ends.
-class CurrentDirectory {
- public:
-  CurrentDirectory() : before_(fs::current_path()) {}
-  ~CurrentDirectory() { fs::current_path(before_); }
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
- private:
-  fs::path before_;
-};
 
 // The library loaded by a relative path from one folder, the current
 // directory then changed to one with a different companion: the companion
@@ -115,7 +104,7 @@ TEST(ModuleWin32, LoadBesideIgnoresTheCurrentDirectoryAfterARelativeLoad) {
   // The other folder's "companion" is the anchor library: it lacks the companion's export.
   fs::copy_file(anchor_path, fs::path(other_folder.path()) / kCompanionName);
 
-  CurrentDirectory restore;
+  dvr::test::ScopedCurrentDirectory restore;
   fs::current_path(library_folder.path());
   Loaded anchor(LoadModule((".\\" + anchor_name.string()).c_str()));
   ASSERT_NE(anchor.get(), nullptr);
@@ -123,7 +112,9 @@ TEST(ModuleWin32, LoadBesideIgnoresTheCurrentDirectoryAfterARelativeLoad) {
   ASSERT_NE(inside_anchor, nullptr);
   fs::current_path(other_folder.path());
 
-  Loaded companion(LoadModuleBeside(inside_anchor, kCompanionName));
+  // The loader keeps the full path it loaded by, so even a location taken
+  // after the change of directory names the library's folder.
+  Loaded companion(ModuleLocation(inside_anchor).LoadBeside(kCompanionName));
   ASSERT_NE(companion.get(), nullptr);
   const Answer answer = FindFunction<Answer>(companion.get(), "dvr_test_companion_answer");
   ASSERT_NE(answer, nullptr) << "the companion came from the current directory";

@@ -1,4 +1,4 @@
-// A library for the module tests: the one whose folder LoadModuleBeside
+// A library for the module tests: the one whose folder ModuleLocation::LoadBeside
 // looks in.
 #ifdef _WIN32
 #define DVR_TEST_EXPORT __declspec(dllexport)

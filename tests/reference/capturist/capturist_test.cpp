@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -240,6 +243,105 @@ INSTANTIATE_TEST_SUITE_P(Limits, CapturistLimitTest,
                          ::testing::Values(LimitCase{"seconds", 0, 2, 5, {2, 2, 1}},
                                            LimitCase{"bytes", 15000, 0, 4, {2, 2}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Recordings of one slot that start in the same device second take the
+// names slotNN_<time>.kmx, then -1, -2, ...; nothing already under a name (a
+// recording, an index left without its recording, a link) is truncated or
+// written through.
+struct PictureRun {
+  int first;
+  int count;
+};
+struct ExpectedRecording {
+  const char* name;
+  std::vector<PictureRun> pictures;
+};
+enum class Leftover { kNone, kIndex, kLinkedIndex };
+struct SameSecondCase {
+  const char* name;
+  Leftover leftover;
+  std::vector<std::vector<PictureRun>> sessions;  // each from start to stop
+  std::vector<ExpectedRecording> recordings;
+};
+
+class CapturistSameSecondTest : public CapturistTest, public ::testing::WithParamInterface<SameSecondCase> {};
+
+TEST_P(CapturistSameSecondTest, EachRecordingKeepsItsOwnFiles) {
+  const SameSecondCase& same = GetParam();
+  const std::string first_index = folder_.File("slot03_20260314_092650.idx");
+  const std::string elsewhere = folder_.File("elsewhere.bin");
+  const std::string kept = "earlier bytes that must stay";
+  if (same.leftover == Leftover::kIndex) WriteFile(first_index, kept);
+  if (same.leftover == Leftover::kLinkedIndex) {
+    WriteFile(elsewhere, kept);
+    ASSERT_EQ(symlink(elsewhere.c_str(), first_index.c_str()), 0);
+  }
+  for (const std::vector<PictureRun>& session : same.sessions) {
+    ASSERT_EQ(capturist_.start(kSlot, 1), 1);
+    for (const PictureRun& run : session) FeedPictures(kSlot, run.first, run.count);
+    ASSERT_EQ(capturist_.stop(kSlot), 1);
+  }
+
+  std::vector<std::string> expected_names;
+  for (const ExpectedRecording& expected : same.recordings) expected_names.push_back(folder_.File(expected.name));
+  std::sort(expected_names.begin(), expected_names.end());
+  EXPECT_EQ(FilesWithExtension(folder_.path(), ".kmx"), expected_names);
+  for (const ExpectedRecording& expected : same.recordings) {
+    SCOPED_TRACE(expected.name);
+    const std::string path = folder_.File(expected.name);
+    uint64_t stopped_at = 0;
+    kmx::FrameRead reason = kmx::FrameRead::Frame;
+    const std::vector<ScannedFrame> frames = ScanFrames(path, &stopped_at, &reason);
+    EXPECT_EQ(reason, kmx::FrameRead::End);
+    std::vector<std::vector<unsigned char>> wanted;
+    std::set<int64_t> seconds;
+    for (const PictureRun& run : expected.pictures) {
+      for (int i = run.first; i < run.first + run.count; ++i) {
+        wanted.push_back(MakeJpeg(kWidth, kHeight, i));
+        seconds.insert(i / kFramesPerSecond);
+      }
+    }
+    ASSERT_EQ(frames.size(), wanted.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      EXPECT_EQ(frames[i].payload, wanted[i]) << "frame " << i;
+    }
+    RecordingHeader header;
+    ASSERT_TRUE(ReadRecordingHeader(path.c_str(), &header));
+    EXPECT_EQ(header.Length(), seconds.size());
+    ExpectIndexMatchesFrames(path, static_cast<int>(seconds.size()));
+  }
+  if (same.leftover == Leftover::kIndex) {
+    EXPECT_EQ(ReadFile(first_index), kept);
+  }
+  if (same.leftover == Leftover::kLinkedIndex) {
+    EXPECT_EQ(ReadFile(elsewhere), kept);
+    EXPECT_TRUE(std::filesystem::is_symlink(first_index));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CapturistSameSecondTest,
+    ::testing::Values(
+        // The device clock runs back into a second already recorded.
+        SameSecondCase{"clock_repeats_a_second",
+                       Leftover::kNone,
+                       {{{0, 20}, {0, 10}}},
+                       {{"slot03_20260314_092650.kmx", {{0, 20}}}, {"slot03_20260314_092650-1.kmx", {{0, 10}}}}},
+        SameSecondCase{"restarted_twice_in_one_second",
+                       Leftover::kNone,
+                       {{{0, 4}}, {{4, 3}}, {{7, 13}}},
+                       {{"slot03_20260314_092650.kmx", {{0, 4}}},
+                        {"slot03_20260314_092650-1.kmx", {{4, 3}}},
+                        {"slot03_20260314_092650-2.kmx", {{7, 13}}}}},
+        SameSecondCase{"index_left_without_its_recording",
+                       Leftover::kIndex,
+                       {{{0, 10}}},
+                       {{"slot03_20260314_092650-1.kmx", {{0, 10}}}}},
+        SameSecondCase{"link_under_the_index_name",
+                       Leftover::kLinkedIndex,
+                       {{{0, 10}}},
+                       {{"slot03_20260314_092650-1.kmx", {{0, 10}}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CapturistTest, RefusesWrongArguments) {
   EXPECT_EQ(capturist_.start(0, 1), 0);

@@ -702,7 +702,11 @@ TEST_P(DamagedRecordingTest, ReportsABrokenFile) {
   const int rounds = GetParam().damage == Damage::CutInsideTheIndex ? 5 : 1;
   for (int round = 0; round < rounds; ++round) {
     listener_.Reset();
+    // The writer never replaces an existing recording or index.
+    char index_path[kPathBuffer];
+    MakeIndexPath(recording_.path.c_str(), index_path);
     std::filesystem::remove(recording_.path);
+    std::filesystem::remove(index_path);
     WriteRecording(recording_);
     Damage(GetParam().damage, random);
     for (const bool backward : {false, true}) {
