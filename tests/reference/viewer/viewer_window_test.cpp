@@ -761,6 +761,7 @@ void ViewerWindowTest::theWindowRemembersItsLayoutAndTiles() {
   nine->trigger();
   QCOMPARE(window_->grid()->layout(), 9);
   window_->AssignTile(8, camera_id_);
+  window_->AssignTile(7, recorder_id_, 2);
   QCOMPARE(window_->TileOf(camera_id_), 8);
   QTRY_VERIFY_WITH_TIMEOUT(window_->grid()->tile(8)->picture() != nullptr, kPictureWaitMs);
   Save(window_.get(), "viewer_nine");
@@ -768,9 +769,17 @@ void ViewerWindowTest::theWindowRemembersItsLayoutAndTiles() {
   window_ = MakeWindow();
   QCOMPARE(window_->grid()->layout(), 9);
   const int camera = window_->DeviceId(camera_->address(), camera_->port());
+  const int recorder = window_->DeviceId(recorder_->address(), recorder_->port());
   QCOMPARE(window_->TileOf(camera), 8);
   window_->Connect(camera);
+  window_->Connect(recorder);
   QTRY_VERIFY_WITH_TIMEOUT(window_->grid()->tile(8)->picture() != nullptr, kPictureWaitMs);
+  // The recorder's channel tile comes back as its channel.
+  LiveTile* channel = window_->grid()->tile(7);
+  QTRY_COMPARE_WITH_TIMEOUT(channel->OverlayLines().value(2), QString("CAMERA2"), kPictureWaitMs);
+  QCOMPARE(channel->channel(), 2);
+  window_->AssignTile(7, 0);
+  window_->Disconnect(recorder);
 }
 
 // The peak of the 16-bit samples in the last bytes of file.
