@@ -734,6 +734,10 @@ void ViewerWindowTest::twoTilesShowTwoChannelsOfTheRecorder() {
   QCOMPARE(RememberedTiles().value(free_tiles[0]), key + "/1");
   QCOMPARE(RememberedTiles().value(free_tiles[1]), key + "/2");
   Save(window_.get(), "viewer_recorder_channels");
+  // A channel's snapshot is its quarter.
+  const QImage snapshot(window_->Snapshot(free_tiles[1]));
+  QCOMPARE(snapshot.size(), QSize(split.width / 2, split.height / 2));
+  QVERIFY(ColourBarsIn(snapshot) >= 5);
 
   // The output showing channel 2 alone: its tile shows all of it, channel 1's none.
   QSignalSpy answered(window_.get(), &ViewerWindow::commandDone);
@@ -830,9 +834,34 @@ void ViewerWindowTest::theVolumeSetsTheLevelTheSoundOutputReceives() {
   QCOMPARE(window_->Volume(index), 0);
   QVERIFY(tile->status().contains("sound 0 %"));
   Save(window_.get(), "viewer_volume");
+
+  // One device is heard at a time. The recorder connected takes the sound
+  // (its login makes it the library's audio slot), and the camera's is
+  // switched off on the device (video only); the camera switched on again
+  // takes it back from the recorder.
+  const auto video_only = [](const devsim::SimulatedDevice& device) {
+    const nlohmann::json log = nlohmann::json::parse(device.LogJson());
+    return static_cast<int>(std::count_if(log.begin(), log.end(), [](const nlohmann::json& entry) {
+      return entry.value("uri", std::string()).find("/kmx/display?mode=2") != std::string::npos;
+    }));
+  };
+  const int camera_video_only = video_only(*camera_);
+  const int recorder = window_->DeviceId(recorder_->address(), recorder_->port());
+  window_->Connect(recorder);
+  QTRY_COMPARE_WITH_TIMEOUT(window_->State(recorder), DeviceState::kLive, kPictureWaitMs);
+  const int recorder_tile = window_->TileOf(recorder);
+  QVERIFY(window_->Sound(recorder_tile));
+  QVERIFY(window_->grid()->tile(recorder_tile)->soundButton()->isChecked());
+  QVERIFY(!window_->Sound(index) && !tile->soundButton()->isChecked());
+  QTRY_VERIFY_WITH_TIMEOUT(video_only(*camera_) > camera_video_only, kPictureWaitMs);
+  const int recorder_video_only = video_only(*recorder_);
   tile->soundButton()->click();
-  QVERIFY(!window_->Sound(index));
-  QVERIFY(!tile->soundButton()->isChecked());
+  QVERIFY(window_->Sound(index) && tile->soundButton()->isChecked());
+  QVERIFY(!window_->Sound(recorder_tile));
+  QTRY_VERIFY_WITH_TIMEOUT(video_only(*recorder_) > recorder_video_only, kPictureWaitMs);
+  QCOMPARE(window_->Volume(index), 0);  // the camera keeps its own volume
+  tile->soundButton()->click();
+  QVERIFY(!window_->Sound(index) && !tile->soundButton()->isChecked());
   QVERIFY(tile->status().contains("sound off"));
 }
 
