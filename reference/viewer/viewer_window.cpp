@@ -308,6 +308,15 @@ void ViewerWindow::OnConnected(int id, host::ConnectionMonitor* monitor) {
   monitor->PictureRate();
   // The login took the sound, and set the player to full volume.
   HearOnly(device);
+  // Channel tiles crop the split output, which the recorder may not be
+  // showing (another program, or this one before, switched it).
+  for (int index = 0; device->feed->split_recorder && index < kTileCount; ++index) {
+    if (DeviceOn(index) != device || tile_channels_[static_cast<std::size_t>(index)] == 0) continue;
+    const int current = current_tile_;
+    ShowRecorderChannel(index, 0);
+    SetCurrentTile(current);
+    break;
+  }
   event_log_->Refresh();
   RefreshTilesOf(*device);
   RefreshStatus();

@@ -769,6 +769,11 @@ void ViewerWindowTest::theWindowRemembersItsLayoutAndTiles() {
   QCOMPARE(window_->TileOf(camera_id_), 8);
   QTRY_VERIFY_WITH_TIMEOUT(window_->grid()->tile(8)->picture() != nullptr, kPictureWaitMs);
   Save(window_.get(), "viewer_nine");
+  // The recorder left showing one channel alone.
+  QSignalSpy answered(window_.get(), &ViewerWindow::commandDone);
+  window_->ShowRecorderChannel(7, 4);
+  QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, kPictureWaitMs);
+  QCOMPARE(recorder_->DisplayView(), 4);
   window_.reset();
   window_ = MakeWindow();
   QCOMPARE(window_->grid()->layout(), 9);
@@ -778,7 +783,9 @@ void ViewerWindowTest::theWindowRemembersItsLayoutAndTiles() {
   window_->Connect(camera);
   window_->Connect(recorder);
   QTRY_VERIFY_WITH_TIMEOUT(window_->grid()->tile(8)->picture() != nullptr, kPictureWaitMs);
-  // The recorder's channel tile comes back as its channel.
+  // The recorder's channel tile comes back as its channel, and the recorder
+  // is asked for the split output that the tile takes its quarter of.
+  QTRY_COMPARE_WITH_TIMEOUT(recorder_->DisplayView(), 0, kPictureWaitMs);
   LiveTile* channel = window_->grid()->tile(7);
   QTRY_COMPARE_WITH_TIMEOUT(channel->OverlayLines().value(2), QString("CAMERA2"), kPictureWaitMs);
   QCOMPARE(channel->channel(), 2);
