@@ -1,5 +1,6 @@
 #include "reference/viewer/live_feed.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace dvr::viewer {
@@ -16,6 +17,15 @@ void LiveFeed::OnFrame(uintptr_t user, const void* record) {
   LiveFeed& feed = *reinterpret_cast<LiveFeed*>(user);
   feed.counted_.function(feed.counted_.user, record);
   feed.mailbox_.Put(*static_cast<const FrameRecord*>(record));
+}
+
+bool LiveFeed::TakeNewest() {
+  const host::Picture* picture = mailbox_.Take();
+  if (picture == nullptr) return false;
+  newest_ = picture;
+  full_width = std::max(full_width, picture->width);
+  full_height = std::max(full_height, picture->height);
+  return true;
 }
 
 }  // namespace dvr::viewer

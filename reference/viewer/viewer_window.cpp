@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <QActionGroup>
 #include <QDateTime>
@@ -34,8 +35,10 @@ namespace {
 constexpr int kStatusIntervalMs = 1000;
 constexpr int kWorkers = 4;
 constexpr int kEventLogHeight = 150;
-constexpr int kRecorderChannels = 4;
 constexpr int kSplitViewKey = 18;
+constexpr uint16_t kSplitRecorderType = 31;
+constexpr unsigned kFullVolume = 0xFFFF;
+constexpr int kPercent = 100;
 const char kLayoutSetting[] = "grid/layout";
 const char kTilesSetting[] = "grid/tiles";
 
@@ -50,6 +53,11 @@ QString StateName(DeviceState state) {
   return {};
 }
 
+// A tile's setting: "address:port", or "address:port/channel" for a recorder channel.
+QString TileSetting(const QString& key, int channel) {
+  return channel == 0 || key.isEmpty() ? key : QString("%1/%2").arg(key).arg(channel);
+}
+
 }  // namespace
 
 ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
@@ -59,7 +67,7 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
       book_(std::make_unique<AddressBook>(*database_)),
       host_window_(new ViewerHostWindow(this)),
       grid_(new LiveGrid),
-      device_list_(new QListWidget),
+      device_list_(new DeviceList),
       ptz_panel_(new PtzPanel),
       event_log_(new EventLog(*database_, *book_)) {
   host::LiveSessionOptions live_options;
@@ -130,7 +138,12 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
     connect(grid_->tile(index), &LiveTile::menuRequested, this, &ViewerWindow::ShowTileMenu);
     connect(grid_->tile(index), &LiveTile::selected, this, &ViewerWindow::SetCurrentTile);
     connect(grid_->tile(index), &LiveTile::pictureClicked, this, &ViewerWindow::CentreOn);
-    connect(grid_->tile(index), &LiveTile::scaleWanted, this, &ViewerWindow::ScaleTile);
+    connect(grid_->tile(index), &LiveTile::scaleWanted, this, [this](int tile) { ScaleTile(tile); });
+    connect(grid_->tile(index), &LiveTile::soundToggled, this, &ViewerWindow::SetSound);
+    connect(grid_->tile(index), &LiveTile::volumeChanged, this, &ViewerWindow::SetVolume);
+    connect(grid_->tile(index), &LiveTile::sourceDropped, this,
+            [this](int tile, const TileSource& source) { AssignTile(tile, source.device, source.channel); });
+    connect(grid_->tile(index), &LiveTile::tileDropped, this, &ViewerWindow::SwapTiles);
   }
   connect(&status_timer_, &QTimer::timeout, this, &ViewerWindow::MeasureRates);
   status_timer_.start(kStatusIntervalMs);
@@ -163,6 +176,19 @@ ViewerWindow::Device* ViewerWindow::Find(int id) {
 const ViewerWindow::Device* ViewerWindow::Find(int id) const {
   const auto found = devices_.find(id);
   return found == devices_.end() ? nullptr : &found->second;
+}
+
+ViewerWindow::Device* ViewerWindow::DeviceOn(int index) {
+  return const_cast<Device*>(std::as_const(*this).DeviceOn(index));
+}
+
+const ViewerWindow::Device* ViewerWindow::DeviceOn(int index) const {
+  if (index < 0 || index >= kTileCount) return nullptr;
+  const QString& key = tile_keys_[static_cast<std::size_t>(index)];
+  for (const auto& [id, device] : devices_) {
+    if (!key.isEmpty() && Key(device.entry.login) == key) return &device;
+  }
+  return nullptr;
 }
 
 ViewerWindow::Device* ViewerWindow::FindSlot(uintptr_t slot) {
@@ -273,12 +299,26 @@ void ViewerWindow::OnConnected(int id, host::ConnectionMonitor* monitor) {
     QMetaObject::invokeMethod(this, [this, id] { OnPicture(id); }, Qt::QueuedConnection);
   });
   device->state = DeviceState::kLive;
+  const auto slot = static_cast<unsigned char>(monitor->slot());
+  const LoginParams* params = live_->api().GetLoginParams(slot);
+  device->feed->split_recorder = params != nullptr && params->device_type == kSplitRecorderType;
   const DvrFrameCallbackPair pair = device->feed->CallbackPair();
-  live_->api().StartRun(static_cast<unsigned char>(monitor->slot()), &pair, nullptr);
+  live_->api().StartRun(slot, &pair, nullptr);
   device->rate = 0;
   monitor->PictureRate();
+  // The login took the sound, and set the player to full volume.
+  HearOnly(device);
+  // Channel tiles crop the split output, which the recorder may not be
+  // showing (another program, or this one before, switched it).
+  for (int index = 0; device->feed->split_recorder && index < kTileCount; ++index) {
+    if (DeviceOn(index) != device || tile_channels_[static_cast<std::size_t>(index)] == 0) continue;
+    const int current = current_tile_;
+    ShowRecorderChannel(index, 0);
+    SetCurrentTile(current);
+    break;
+  }
   event_log_->Refresh();
-  if (const int index = TileOf(id); index >= 0) RefreshTile(index);
+  RefreshTilesOf(*device);
   RefreshStatus();
 }
 
@@ -289,7 +329,7 @@ void ViewerWindow::OnConnectFailed(int id, const QString& error) {
   device->error = error;
   statusBar()->showMessage(error);
   event_log_->Refresh();
-  if (const int index = TileOf(id); index >= 0) RefreshTile(index);
+  RefreshTilesOf(*device);
   RefreshStatus();
 }
 
@@ -299,7 +339,9 @@ void ViewerWindow::Disconnect(int id) {
   if (device->state == DeviceState::kConnecting) {
     device->state = DeviceState::kOff;  // OnConnected logs it out when the login returns
   } else if (device->monitor != nullptr) {
-    if (const int index = TileOf(id); index >= 0) grid_->tile(index)->SetFeed(nullptr);
+    for (int index = 0; index < kTileCount; ++index) {
+      if (grid_->tile(index)->feed() == device->feed.get()) grid_->tile(index)->SetFeed(nullptr);
+    }
     // The feed goes with the worker: freed only once Logout has returned.
     workers_.start([this, slot = device->monitor->slot(), feed = std::move(device->feed)] {
       live_->Disconnect(slot);
@@ -308,7 +350,7 @@ void ViewerWindow::Disconnect(int id) {
     device->monitor = nullptr;
     device->state = DeviceState::kOff;
   }
-  if (const int index = TileOf(id); index >= 0) RefreshTile(index);
+  RefreshTilesOf(*device);
   RefreshStatus();
 }
 
@@ -330,16 +372,26 @@ void ViewerWindow::OnPosted(quint32 message, quintptr wparam, qintptr) {
 
 void ViewerWindow::OnPicture(int id) {
   Device* device = Find(id);
-  if (device == nullptr || !device->feed) return;
-  const int index = TileOf(id);
-  if (LiveTile* tile = index >= 0 ? grid_->tile(index) : nullptr; tile != nullptr && tile->feed() == device->feed.get()) {
-    tile->TakePicture();
+  // Taken even when no tile shows it, so that the next picture wakes again.
+  if (device == nullptr || !device->feed || !device->feed->TakeNewest()) return;
+  ShowNewest(*device->feed);
+}
+
+void ViewerWindow::RefreshTilesOf(const Device& device) {
+  for (int index = 0; index < kTileCount; ++index) {
+    if (DeviceOn(index) == &device) RefreshTile(index);
+  }
+}
+
+void ViewerWindow::ShowNewest(const LiveFeed& feed) {
+  for (int index = 0; index < kTileCount; ++index) {
+    LiveTile* tile = grid_->tile(index);
+    if (tile->feed() != &feed) continue;
+    tile->ShowNewest();
     if (tile->snapshotWaiting() && tile->PictureIsFullSize()) {
       tile->SetSnapshotWaiting(false);
       WriteSnapshot(index);
     }
-  } else {
-    device->feed->mailbox().Take();  // not shown: taken so that the next picture wakes again
   }
 }
 
@@ -350,7 +402,7 @@ QString ViewerWindow::StatusText(const Device& device) const {
                .arg(QString::fromStdString(device.monitor->Name()))
                .arg(device.rate, 0, 'f', 1)
                .arg(device.sound && live_->api().bHasAudio(static_cast<unsigned char>(device.monitor->slot())) == 1
-                        ? tr("on")
+                        ? tr("%1 %").arg(device.volume)
                         : tr("off"))
                .arg(StateName(device.state))
                .arg(device.monitor->relogins())
@@ -374,9 +426,20 @@ void ViewerWindow::RefreshStatus() {
   for (const auto& [id, device] : devices_) {
     const QString status = StatusText(device);
     auto* item = new QListWidgetItem(QString::fromStdString(device.entry.login.Device()) + "  " + status, device_list_);
-    item->setData(Qt::UserRole, id);
+    item->setData(kDeviceRole, id);
+    item->setData(kChannelRole, 0);
     if (id == selected) device_list_->setCurrentItem(item);
-    if (const int index = TileOf(id); index >= 0) grid_->tile(index)->SetStatus(status);
+    // A split recorder's channels, each to be dragged onto a tile of its own.
+    for (int channel = 1; device.feed && device.feed->split_recorder && channel <= kSplitRecorderChannels; ++channel) {
+      auto* row = new QListWidgetItem("    " + tr("channel %1").arg(channel), device_list_);
+      row->setData(kDeviceRole, id);
+      row->setData(kChannelRole, channel);
+    }
+    for (int index = 0; index < kTileCount; ++index) {
+      if (DeviceOn(index) != &device) continue;
+      grid_->tile(index)->SetStatus(status);
+      grid_->tile(index)->SetSound(device.sound && device.monitor != nullptr, device.volume);
+    }
   }
   emit statusShown();
 }
@@ -384,41 +447,65 @@ void ViewerWindow::RefreshStatus() {
 void ViewerWindow::RefreshTile(int index) {
   LiveTile* tile = grid_->tile(index);
   const QString& key = tile_keys_[static_cast<std::size_t>(index)];
-  Device* shown = nullptr;
-  for (auto& [id, device] : devices_) {
-    if (Key(device.entry.login) == key) shown = &device;
-  }
+  const int channel = tile_channels_[static_cast<std::size_t>(index)];
+  const QString name = channel == 0 ? key : key + " " + tr("channel %1").arg(channel);
+  const Device* shown = DeviceOn(index);
   if (shown == nullptr) {
     tile->SetFeed(nullptr);
-    tile->SetCaption(key.isEmpty() ? QString() : key + "\n" + tr("not in the address book"));
+    tile->SetCaption(key.isEmpty() ? QString() : name + "\n" + tr("not in the address book"));
     tile->SetStatus({});
     return;
   }
-  if (tile->feed() != shown->feed.get()) tile->SetFeed(shown->feed.get());
-  tile->SetCaption(key + "\n" + StateName(shown->state) + (shown->error.isEmpty() ? "" : "\n" + shown->error));
+  if (tile->feed() != shown->feed.get() || tile->channel() != channel) tile->SetFeed(shown->feed.get(), channel);
+  tile->SetCaption(name + "\n" + StateName(shown->state) + (shown->error.isEmpty() ? "" : "\n" + shown->error));
   tile->SetStatus(StatusText(*shown));
+  tile->SetSound(shown->sound && shown->monitor != nullptr, shown->volume);
 }
 
-void ViewerWindow::AssignTile(int index, int id) {
-  if (index < 0 || index >= kTileCount) return;
+void ViewerWindow::AssignTile(int index, int id, int channel) {
+  if (index < 0 || index >= kTileCount || channel < 0) return;
   const Device* device = Find(id);
   const QString key = device == nullptr ? QString() : Key(device->entry.login);
+  if (key.isEmpty()) channel = 0;
   for (int other = 0; other < kTileCount; ++other) {
-    QString& other_key = tile_keys_[static_cast<std::size_t>(other)];
-    if (other != index && !key.isEmpty() && other_key == key) {
-      other_key.clear();
+    const auto at = static_cast<std::size_t>(other);
+    if (other != index && !key.isEmpty() && tile_keys_[at] == key && tile_channels_[at] == channel) {
+      tile_keys_[at].clear();
+      tile_channels_[at] = 0;
       RefreshTile(other);
     }
   }
   tile_keys_[static_cast<std::size_t>(index)] = key;
+  tile_channels_[static_cast<std::size_t>(index)] = channel;
   RefreshTile(index);
   SaveSettings();
+  if (channel > 0 && device != nullptr && device->feed && device->feed->split_recorder &&
+      device->feed->recorder_view != 0) {
+    ShowRecorderChannel(index, 0);
+  }
 }
 
-void ViewerWindow::ScaleTile(int index, int denominator) {
-  for (const auto& [id, device] : devices_) {
-    if (device.monitor != nullptr && TileOf(id) == index) live_->SetPictureScale(device.monitor->slot(), denominator);
+void ViewerWindow::SwapTiles(int from, int to) {
+  if (from < 0 || from >= kTileCount || to < 0 || to >= kTileCount || from == to) return;
+  std::swap(tile_keys_[static_cast<std::size_t>(from)], tile_keys_[static_cast<std::size_t>(to)]);
+  std::swap(tile_channels_[static_cast<std::size_t>(from)], tile_channels_[static_cast<std::size_t>(to)]);
+  RefreshTile(from);
+  RefreshTile(to);
+  SaveSettings();
+  SetCurrentTile(to);
+}
+
+void ViewerWindow::ScaleTile(int index) {
+  const Device* device = DeviceOn(index);
+  if (device == nullptr || device->monitor == nullptr) return;
+  int denominator = 0;  // the largest picture any tile of the connection wants
+  for (int other = 0; other < kTileCount; ++other) {
+    const LiveTile* tile = grid_->tile(other);
+    if (tile->feed() != nullptr && tile->feed() == device->feed.get()) {
+      denominator = denominator == 0 ? tile->WantedScale() : std::min(denominator, tile->WantedScale());
+    }
   }
+  if (denominator != 0) live_->SetPictureScale(device->monitor->slot(), denominator);
 }
 
 QString ViewerWindow::Snapshot(int index) {
@@ -433,9 +520,11 @@ QString ViewerWindow::Snapshot(int index) {
 }
 
 QString ViewerWindow::WriteSnapshot(int index) {
-  const host::Picture* picture = grid_->tile(index)->picture();
+  const std::optional<host::Picture> picture = grid_->tile(index)->ShownPicture();
+  if (!picture) return {};
   QDir().mkpath(QString::fromStdString(options_.snapshot_folder));
-  const QString name = QString(tile_keys_[static_cast<std::size_t>(index)]).replace(':', '-');
+  const auto at = static_cast<std::size_t>(index);
+  const QString name = TileSetting(tile_keys_[at], tile_channels_[at]).replace(':', '-').replace('/', '-');
   const QString path = QDir(QString::fromStdString(options_.snapshot_folder))
                            .filePath(QString("%1-%2.png").arg(name, QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss-zzz")));
   try {
@@ -450,24 +539,77 @@ QString ViewerWindow::WriteSnapshot(int index) {
 }
 
 void ViewerWindow::SetSound(int index, bool on) {
-  for (auto& [id, device] : devices_) {
-    if (TileOf(id) != index || device.monitor == nullptr) continue;
-    device.sound = on;
-    live_->api().SwitchAudio(static_cast<unsigned char>(device.monitor->slot()), on ? 1 : 0, 1);
+  Device* device = DeviceOn(index);
+  if (device == nullptr || device->monitor == nullptr) {
+    RefreshStatus();  // the button shows the sound off again
+    return;
+  }
+  if (on) {
+    HearOnly(device);
+  } else if (device->sound) {
+    HearOnly(nullptr);
   }
   RefreshStatus();
 }
 
-bool ViewerWindow::SetRecording(int index, bool on) {
-  for (auto& [id, device] : devices_) {
-    if (TileOf(id) != index || device.monitor == nullptr) continue;
-    const bool done = on ? live_->StartRecording(device.monitor->slot()) : live_->StopRecording(device.monitor->slot());
-    if (done) device.recording = on;
-    statusBar()->showMessage(done ? (on ? tr("recording") : tr("recording stopped")) : tr("the companion refused"));
-    RefreshStatus();
-    return done;
+void ViewerWindow::SetVolume(int index, int percent) {
+  Device* device = DeviceOn(index);
+  if (device == nullptr) return;
+  device->volume = std::clamp(percent, 0, kPercent);
+  if (device->sound && device->monitor != nullptr) {
+    const unsigned volume = kFullVolume * static_cast<unsigned>(device->volume) / kPercent;
+    device_commands_.start([api = &live_->api(), volume] { api->SetAudioVolume(volume); });
   }
-  return false;
+  RefreshStatus();
+}
+
+bool ViewerWindow::Sound(int index) const {
+  const Device* device = DeviceOn(index);
+  return device != nullptr && device->monitor != nullptr && device->sound;
+}
+
+int ViewerWindow::Volume(int index) const {
+  const Device* device = DeviceOn(index);
+  return device == nullptr ? kPercent : device->volume;
+}
+
+void ViewerWindow::HearOnly(Device* heard) {
+  std::vector<unsigned char> silenced;
+  for (auto& [id, device] : devices_) {
+    if (&device == heard) continue;
+    if (device.sound && device.monitor != nullptr) silenced.push_back(static_cast<unsigned char>(device.monitor->slot()));
+    device.sound = false;
+  }
+  int slot = 0;
+  if (heard != nullptr && heard->monitor != nullptr) {
+    heard->sound = true;
+    slot = heard->monitor->slot();
+  }
+  const unsigned volume = heard == nullptr ? 0 : kFullVolume * static_cast<unsigned>(heard->volume) / kPercent;
+  // Switching sound sends the display mode to the device: off the window thread.
+  device_commands_.start([api = &live_->api(), silenced = std::move(silenced), slot, volume] {
+    for (const unsigned char other : silenced) {
+      // The library switches off only the connection that holds its audio
+      // slot, and keeps playing every other one whose sound was on: so it is
+      // given the slot first.
+      if (api->bHasAudio(other) != 1) continue;
+      api->SwitchAudio(other, 1, 0);
+      api->SwitchAudio(other, 0, 0);
+    }
+    if (slot == 0) return;
+    api->SwitchAudio(static_cast<unsigned char>(slot), 1, 1);
+    api->SetAudioVolume(volume);
+  });
+}
+
+bool ViewerWindow::SetRecording(int index, bool on) {
+  Device* device = DeviceOn(index);
+  if (device == nullptr || device->monitor == nullptr) return false;
+  const bool done = on ? live_->StartRecording(device->monitor->slot()) : live_->StopRecording(device->monitor->slot());
+  if (done) device->recording = on;
+  statusBar()->showMessage(done ? (on ? tr("recording") : tr("recording stopped")) : tr("the companion refused"));
+  RefreshStatus();
+  return done;
 }
 
 void ViewerWindow::ShowRecorderChannel(int index, int channel) {
@@ -475,6 +617,11 @@ void ViewerWindow::ShowRecorderChannel(int index, int channel) {
   const host::StreamdeskApi* api = &live_->api();
   // The recorder's view keys: channel n full screen is key n - 1, the split view key 18.
   const int key = channel == 0 ? kSplitViewKey : channel - 1;
+  // The channel tiles of the recorder follow what its output shows.
+  if (Device* device = DeviceOn(index); device != nullptr && device->feed) {
+    device->feed->recorder_view = channel;
+    RefreshTilesOf(*device);
+  }
   RunCommand(tr("recorder view"), [api, key](int slot) {
     int select = 0;  // the view key itself, not the device's channel switch
     return api->SendDvrCommand(static_cast<unsigned char>(slot), key, &select) == 1;
@@ -482,27 +629,31 @@ void ViewerWindow::ShowRecorderChannel(int index, int channel) {
 }
 
 bool ViewerWindow::Recording(int index) const {
-  for (const auto& [id, device] : devices_) {
-    if (TileOf(id) == index && device.monitor != nullptr) return device.recording;
-  }
-  return false;
+  const Device* device = DeviceOn(index);
+  return device != nullptr && device->monitor != nullptr && device->recording;
 }
 
 void ViewerWindow::ShowTileMenu(int index, const QPoint& position) {
   SetCurrentTile(index);
   QMenu menu;
   QMenu* show = menu.addMenu(tr("Show"));
+  const Device* shown = DeviceOn(index);
+  const int shown_channel = tile_channels_[static_cast<std::size_t>(index)];
   for (const auto& [id, device] : devices_) {
-    QAction* action = show->addAction(QString::fromStdString(device.entry.login.Device()), this, [this, index, id] { AssignTile(index, id); });
+    const QString name = QString::fromStdString(device.entry.login.Device());
+    QAction* action = show->addAction(name, this, [this, index, id] { AssignTile(index, id); });
     action->setCheckable(true);
-    action->setChecked(TileOf(id) == index);
+    action->setChecked(shown == &device && shown_channel == 0);
+    for (int channel = 1; device.feed && device.feed->split_recorder && channel <= kSplitRecorderChannels; ++channel) {
+      QAction* channel_action = show->addAction("    " + tr("channel %1").arg(channel), this,
+                                                [this, index, id, channel] { AssignTile(index, id, channel); });
+      channel_action->setCheckable(true);
+      channel_action->setChecked(shown == &device && shown_channel == channel);
+    }
   }
   menu.addAction(tr("Empty the tile"), this, [this, index] { AssignTile(index, 0); });
   menu.addSeparator();
-  bool sound = false;
-  for (const auto& [id, device] : devices_) {
-    if (TileOf(id) == index) sound = device.sound;
-  }
+  const bool sound = Sound(index);
   QAction* sound_action = menu.addAction(tr("Sound"), this, [this, index, sound] { SetSound(index, !sound); });
   sound_action->setCheckable(true);
   sound_action->setChecked(sound);
@@ -513,7 +664,7 @@ void ViewerWindow::ShowTileMenu(int index, const QPoint& position) {
   record->setEnabled(!options_.recording_folder.empty());
   QMenu* view = menu.addMenu(tr("Recorder view"));
   view->addAction(tr("All channels"), this, [this, index] { ShowRecorderChannel(index, 0); });
-  for (int channel = 1; channel <= kRecorderChannels; ++channel) {
+  for (int channel = 1; channel <= kSplitRecorderChannels; ++channel) {
     view->addAction(tr("Channel %1").arg(channel), this, [this, index, channel] { ShowRecorderChannel(index, channel); });
   }
   menu.addAction(tr("Snapshot"), this, [this, index] { Snapshot(index); });
@@ -524,7 +675,7 @@ void ViewerWindow::ShowTileMenu(int index, const QPoint& position) {
 
 int ViewerWindow::SelectedDevice() const {
   const QListWidgetItem* item = device_list_->currentItem();
-  return item == nullptr ? 0 : item->data(Qt::UserRole).toInt();
+  return item == nullptr ? 0 : item->data(kDeviceRole).toInt();
 }
 
 void ViewerWindow::AddDevice() {
@@ -554,7 +705,7 @@ void ViewerWindow::EditDevice() {
 void ViewerWindow::RemoveDevice() {
   const int id = SelectedDevice();
   if (id == 0) return;
-  if (const int index = TileOf(id); index >= 0) AssignTile(index, 0);
+  for (int index = TileOf(id); index >= 0; index = TileOf(id)) AssignTile(index, 0);
   if (!book_->Remove(id)) QMessageBox::warning(this, tr("Remove the device"), tr("the address book kept the device"));
   ReloadDevices();
 }
@@ -563,7 +714,9 @@ void ViewerWindow::SaveSettings() const {
   QSettings settings;
   settings.setValue(kLayoutSetting, grid_->layout());
   QStringList keys;
-  for (const QString& key : tile_keys_) keys << key;
+  for (int index = 0; index < kTileCount; ++index) {
+    keys << TileSetting(tile_keys_[static_cast<std::size_t>(index)], tile_channels_[static_cast<std::size_t>(index)]);
+  }
   settings.setValue(kTilesSetting, keys);
 }
 
@@ -572,7 +725,11 @@ void ViewerWindow::RestoreSettings() {
   grid_->SetLayout(settings.value(kLayoutSetting, 4).toInt());
   const QStringList keys = settings.value(kTilesSetting).toStringList();
   for (int index = 0; index < kTileCount && index < keys.size(); ++index) {
-    tile_keys_[static_cast<std::size_t>(index)] = keys[index];
+    // "address:port/channel": the port holds no '/', an address may hold ':'.
+    const qsizetype slash = keys[index].lastIndexOf('/');
+    const int channel = slash < 0 ? 0 : keys[index].mid(slash + 1).toInt();
+    tile_keys_[static_cast<std::size_t>(index)] = slash < 0 || channel <= 0 ? keys[index] : keys[index].left(slash);
+    tile_channels_[static_cast<std::size_t>(index)] = std::max(channel, 0);
     RefreshTile(index);
   }
 }
@@ -583,10 +740,8 @@ void ViewerWindow::SetCurrentTile(int index) {
 }
 
 int ViewerWindow::CurrentSlot() const {
-  for (const auto& [id, device] : devices_) {
-    if (device.monitor != nullptr && TileOf(id) == current_tile_) return device.monitor->slot();
-  }
-  return 0;
+  const Device* device = DeviceOn(current_tile_);
+  return device == nullptr || device->monitor == nullptr ? 0 : device->monitor->slot();
 }
 
 void ViewerWindow::RunCommand(const QString& what, std::function<bool(int slot)> work) {
@@ -624,11 +779,11 @@ SettingsDialog* ViewerWindow::OpenSettings() {
 }
 
 void ViewerWindow::CentreOn(int index, int x, int y) {
-  const host::Picture* picture = grid_->tile(index)->picture();
-  if (!ptz_panel_->clickCentres() || picture == nullptr || index != current_tile_) return;
+  const QRect shown = grid_->tile(index)->ShownRegion();
+  if (!ptz_panel_->clickCentres() || shown.isEmpty() || index != current_tile_) return;
   HotPointRequest request{};
-  request.image_width = picture->width;
-  request.image_height = picture->height;
+  request.image_width = shown.width();
+  request.image_height = shown.height();
   request.point_x = x;
   request.point_y = y;
   request.channel = ptz_panel_->channel();

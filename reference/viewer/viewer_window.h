@@ -21,6 +21,7 @@
 #include "reference/host/live_session.h"
 #include "reference/host/message_loop.h"
 #include "reference/viewer/address_book.h"
+#include "reference/viewer/device_list.h"
 #include "reference/viewer/event_log.h"
 #include "reference/viewer/live_feed.h"
 #include "reference/viewer/live_grid.h"
@@ -51,7 +52,7 @@ class ViewerWindow : public QMainWindow {
   host::DatabaseSession& database() { return *database_; }
   EventLog* eventLog() const { return event_log_; }
   LiveGrid* grid() const { return grid_; }
-  QListWidget* deviceList() const { return device_list_; }
+  DeviceList* deviceList() const { return device_list_; }
   PtzPanel* ptzPanel() const { return ptz_panel_; }
   // The tile the PTZ pad and the tile actions work on.
   int currentTile() const { return current_tile_; }
@@ -68,17 +69,29 @@ class ViewerWindow : public QMainWindow {
   int DeviceId(const std::string& address, uint16_t port) const;
   DeviceState State(int id) const;
   int Relogins(int id) const;
-  // The tile that shows device id, -1 when none does.
+  // The first tile that shows device id (whole or a channel), -1 when none does.
   int TileOf(int id) const;
-  // Shows device id (0: none) on tile index.
-  void AssignTile(int index, int id);
+  // Shows device id (0: none) on tile index: the whole device (channel 0) or
+  // one channel of a recorder, which asks the recorder for its split output.
+  // Another tile showing the same leaves it.
+  void AssignTile(int index, int id, int channel = 0);
+  // Tiles from and to exchange what they show.
+  void SwapTiles(int from, int to);
   // The tile's picture at full size as a PNG in the snapshot folder, with
   // its overlay texts; snapshotWritten names the file. Written at once (its
   // path returned) when the tile shows a full-size picture; else the tile
   // asks for full size and the next full-size picture is written (empty
   // returned). Empty and nothing written when the tile shows no picture.
   QString Snapshot(int index);
+  // The sound of tile index's device on or off. One device is heard at a
+  // time, at its own volume: the one switched on last, else the one
+  // connected last (a login takes the sound).
   void SetSound(int index, bool on);
+  // The volume of tile index's device, 0..100 %.
+  void SetVolume(int index, int percent);
+  // Whether tile index's device is heard, and its volume.
+  bool Sound(int index) const;
+  int Volume(int index) const;
   // Starts or stops the companion's recording of tile index's connection;
   // false when the companion refused.
   bool SetRecording(int index, bool on);
@@ -103,6 +116,7 @@ class ViewerWindow : public QMainWindow {
     host::ConnectionMonitor* monitor = nullptr;
     std::shared_ptr<LiveFeed> feed;
     bool sound = true;
+    int volume = 100;  // %
     double rate = 0;  // pictures a second, measured each status interval
     bool recording = false;
   };
@@ -111,12 +125,21 @@ class ViewerWindow : public QMainWindow {
   Device* Find(int id);
   const Device* Find(int id) const;
   Device* FindSlot(uintptr_t slot);
+  // The device tile index shows, nullptr when none.
+  Device* DeviceOn(int index);
+  const Device* DeviceOn(int index) const;
+  void RefreshTilesOf(const Device& device);
+  // Shows the feed's newest picture in every tile that shows its connection.
+  void ShowNewest(const LiveFeed& feed);
+  // Only heard's sound plays (nullptr: none), at its volume.
+  void HearOnly(Device* heard);
+  // Asks the engine for the pictures of the connection tile index shows at
+  // the largest size any of its tiles wants.
   void OnConnected(int id, host::ConnectionMonitor* monitor);
   void OnConnectFailed(int id, const QString& error);
   void OnPosted(quint32 message, quintptr wparam, qintptr lparam);
   void OnPicture(int id);
-  // Asks the engine for tile index's pictures at 1/denominator.
-  void ScaleTile(int index, int denominator);
+  void ScaleTile(int index);
   QString WriteSnapshot(int index);
   void MeasureRates();
   void RefreshStatus();
@@ -148,8 +171,9 @@ class ViewerWindow : public QMainWindow {
   QThreadPool device_commands_;  // one thread: a release never overtakes its press
   std::map<int, Device> devices_;
   std::array<QString, kTileCount> tile_keys_;  // the address:port each tile shows
+  std::array<int, kTileCount> tile_channels_{};  // and which channel of it (0: the whole device)
   LiveGrid* grid_;
-  QListWidget* device_list_;
+  DeviceList* device_list_;
   PtzPanel* ptz_panel_;
   EventLog* event_log_;
   SettingsDialog* settings_ = nullptr;

@@ -181,6 +181,33 @@ TEST(LiveFeed, CountsEachPictureInTheMonitorAndLeavesItInTheMailbox) {
   EXPECT_EQ(NumberOf(*picture), 5);
 }
 
+// The window takes a connection's picture once for every tile that shows
+// it: the newest stays until a newer one is taken.
+TEST(LiveFeed, TheNewestPictureTakenStaysForEveryTileUntilANewerOne) {
+  host::ConnectionMonitor monitor(3, "127.0.0.1:80");
+  LiveFeed feed(monitor, nullptr);
+  EXPECT_FALSE(feed.TakeNewest());
+  EXPECT_EQ(feed.newest(), nullptr);
+  const DvrFrameCallbackPair pair = feed.CallbackPair();
+  for (const int number : {1, 2}) {
+    const NumberedFrame frame(number);
+    pair.function(pair.user, &frame.record);
+  }
+  ASSERT_TRUE(feed.TakeNewest());
+  const host::Picture* newest = feed.newest();
+  ASSERT_NE(newest, nullptr);
+  EXPECT_EQ(NumberOf(*newest), 2);
+  EXPECT_EQ(feed.full_width, kWidth);
+  EXPECT_EQ(feed.full_height, kHeight);
+  EXPECT_FALSE(feed.TakeNewest());  // nothing newer: the same picture stays
+  EXPECT_EQ(feed.newest(), newest);
+  EXPECT_EQ(NumberOf(*feed.newest()), 2);
+  const NumberedFrame third(3);
+  pair.function(pair.user, &third.record);
+  ASSERT_TRUE(feed.TakeNewest());
+  EXPECT_EQ(NumberOf(*feed.newest()), 3);
+}
+
 // Messages posted from several threads reach the window thread complete, in
 // each thread's order, with one wake per batch taken.
 TEST(PostedMessages, DeliversEveryMessageInOrderWithOneWakePerBatch) {

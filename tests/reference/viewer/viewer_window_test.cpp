@@ -8,10 +8,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <vector>
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSlider>
+#include <QToolButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -115,6 +124,49 @@ int TextPixelsLowerLeft(const QImage& image) {
   return white;
 }
 
+// The device list's rows of whole devices (a recorder's channel rows follow its own).
+int DeviceRows(const QListWidget& list) {
+  int rows = 0;
+  for (int row = 0; row < list.count(); ++row) rows += list.item(row)->data(kChannelRole).toInt() == 0 ? 1 : 0;
+  return rows;
+}
+
+// The device list's row of device id's channel (0: the whole device), as a drag carries it.
+QMimeData* DragFromList(const QListWidget& list, int id, int channel) {
+  for (int row = 0; row < list.count(); ++row) {
+    const QListWidgetItem* item = list.item(row);
+    if (item->data(kDeviceRole).toInt() == id && item->data(kChannelRole).toInt() == channel) {
+      return list.model()->mimeData({list.model()->index(row, 0)});
+    }
+  }
+  return nullptr;
+}
+
+// What a person's drop of data onto widget does: the enter, a move and the
+// drop, at its centre. Whether the drop was accepted.
+bool Drop(QWidget* widget, const QMimeData& data) {
+  const QPoint centre = widget->rect().center();
+  QDragEnterEvent enter(centre, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &enter);
+  if (!enter.isAccepted()) return false;
+  QDragMoveEvent move(centre, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+  QDropEvent drop(QPointF(centre), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &drop);
+  return drop.isAccepted();
+}
+
+// The tiles the window remembers.
+QStringList RememberedTiles() { return QSettings().value("grid/tiles").toStringList(); }
+
+// The mean difference of two pictures of one size, 0..255.
+double MeanDifference(const host::Picture& a, const host::Picture& b) {
+  if (a.pixels.size() != b.pixels.size() || a.pixels.empty()) return 0;
+  double sum = 0;
+  for (std::size_t byte = 0; byte < a.pixels.size(); ++byte) sum += std::abs(int{a.pixels[byte]} - int{b.pixels[byte]});
+  return sum / static_cast<double>(a.pixels.size());
+}
+
 void Save(QWidget* widget, const QString& name) {
   widget->grab().save(QDir(DVR_TEST_OUTPUT_DIR).filePath(name + ".png"), "PNG");
 }
@@ -142,7 +194,10 @@ class ViewerWindowTest : public QObject {
   void aPresetIsStoredGoneToAndDeleted();
   void aClickOnThePictureCentresTheCameraTowardIt();
   void aTitleChangedInTheSettingsReachesTheDeviceAndTheOverlay();
+  void aDeviceDraggedOntoATileShowsThereAndATileDraggedOntoAnotherSwaps();
+  void twoTilesShowTwoChannelsOfTheRecorder();
   void theWindowRemembersItsLayoutAndTiles();
+  void theVolumeSetsTheLevelTheSoundOutputReceives();
 
  private:
   std::unique_ptr<ViewerWindow> MakeWindow();
@@ -398,7 +453,7 @@ void ViewerWindowTest::theAddressBookKeepsDevicesWithSealedPasswords() {
   QVERIFY(book.Remove(edited->id));
   QVERIFY(find("192.0.2.7") == nullptr);
   window_->ReloadDevices();
-  QCOMPARE(window_->deviceList()->count(), 2);
+  QCOMPARE(DeviceRows(*window_->deviceList()), 2);
 }
 
 void ViewerWindowTest::aHeldPtzButtonMovesTheCameraAndItsReleaseStopsIt() {
@@ -590,22 +645,231 @@ void ViewerWindowTest::aSmallTileGetsScaledPicturesAndFullSizeWhenEnlargedOrSnap
   window_->grid()->SetLayout(4);
 }
 
+void ViewerWindowTest::aDeviceDraggedOntoATileShowsThereAndATileDraggedOntoAnotherSwaps() {
+  LiveGrid* grid = window_->grid();
+  QCOMPARE(grid->layout(), 4);
+  const int recorder_tile = window_->TileOf(recorder_id_);
+  const int camera_tile = window_->TileOf(camera_id_);
+  int free_tile = 0;
+  while (free_tile == recorder_tile || free_tile == camera_tile) ++free_tile;
+  LiveTile* tile = grid->tile(free_tile);
+  QVERIFY(tile->feed() == nullptr);
+  // What is neither a device nor a tile is refused, and so is a tile dropped onto itself.
+  QMimeData junk;
+  junk.setText("camera");
+  QVERIFY(!Drop(tile, junk));
+  const std::unique_ptr<QMimeData> itself(tile->DragData());
+  QVERIFY(!Drop(tile, *itself));
+
+  const std::unique_ptr<QMimeData> camera(DragFromList(*window_->deviceList(), camera_id_, 0));
+  QVERIFY(camera != nullptr);
+  QVERIFY(Drop(tile, *camera));
+  QCOMPARE(window_->TileOf(camera_id_), free_tile);
+  QVERIFY(grid->tile(camera_tile)->feed() == nullptr);  // moved, not copied
+  QTRY_VERIFY_WITH_TIMEOUT(tile->picture() != nullptr, kPictureWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(ColourBarsIn(tile->grab().toImage()) >= 5, kPictureWaitMs);
+  QVERIFY(tile->OverlayLines().value(2).contains("CH1"));
+  const QString camera_key = QString("127.0.0.1:%1").arg(camera_->port());
+  const QString recorder_key = QString("127.0.0.1:%1").arg(recorder_->port());
+  QCOMPARE(RememberedTiles().value(free_tile), camera_key);
+  QCOMPARE(RememberedTiles().value(camera_tile), QString());
+  Save(window_.get(), "viewer_dropped_device");
+
+  // The camera's tile dropped onto the recorder's: the two change places.
+  const std::unique_ptr<QMimeData> dragged(tile->DragData());
+  QVERIFY(Drop(grid->tile(recorder_tile), *dragged));
+  QCOMPARE(window_->TileOf(camera_id_), recorder_tile);
+  QCOMPARE(window_->TileOf(recorder_id_), free_tile);
+  QTRY_VERIFY_WITH_TIMEOUT(grid->tile(recorder_tile)->OverlayLines().value(2).contains("CH1"), kPictureWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(tile->OverlayLines().value(2).contains("CAMERA1"), kPictureWaitMs);
+  QCOMPARE(RememberedTiles().value(recorder_tile), camera_key);
+  QCOMPARE(RememberedTiles().value(free_tile), recorder_key);
+  Save(window_.get(), "viewer_swapped_tiles");
+
+  window_->AssignTile(recorder_tile, recorder_id_);
+  window_->AssignTile(camera_tile, camera_id_);
+  QCOMPARE(window_->TileOf(recorder_id_), recorder_tile);
+  QVERIFY(tile->feed() == nullptr);
+}
+
+void ViewerWindowTest::twoTilesShowTwoChannelsOfTheRecorder() {
+  LiveGrid* grid = window_->grid();
+  const int whole = window_->TileOf(recorder_id_);
+  const int camera_tile = window_->TileOf(camera_id_);
+  QCOMPARE(recorder_->DisplayView(), 0);
+  std::vector<int> free_tiles;
+  for (int index = 0; index < grid->layout(); ++index) {
+    if (index != whole && index != camera_tile) free_tiles.push_back(index);
+  }
+  QCOMPARE(free_tiles.size(), std::size_t{2});
+  // The recorder's channel rows of the device list, dropped onto two tiles.
+  for (const int channel : {1, 2}) {
+    const std::unique_ptr<QMimeData> row(DragFromList(*window_->deviceList(), recorder_id_, channel));
+    QVERIFY(row != nullptr);
+    QVERIFY(Drop(grid->tile(free_tiles[static_cast<std::size_t>(channel - 1)]), *row));
+  }
+  QCOMPARE(window_->TileOf(recorder_id_), whole);  // the whole recorder stays on its tile
+  LiveTile* first = grid->tile(free_tiles[0]);
+  LiveTile* second = grid->tile(free_tiles[1]);
+  // Each with its channel's title from the library's texts of the split output.
+  QTRY_VERIFY_WITH_TIMEOUT(first->OverlayLines().value(2) == "CAMERA1" && second->OverlayLines().value(2) == "CAMERA2",
+                           kPictureWaitMs);
+  QCOMPARE(grid->tile(whole)->OverlayLines().value(2), QString("CAMERA1 | CAMERA2 | CAMERA3 | CAMERA4"));
+  // And its channel's quarter of the picture: channel 1 upper left, channel 2 upper right.
+  QVERIFY(first->picture() == second->picture());
+  const host::Picture& split = *first->picture();
+  const QImage output(split.pixels.data(), split.width, split.height, split.width * 4, QImage::Format_RGB32);
+  const std::optional<host::Picture> one = first->ShownPicture();
+  const std::optional<host::Picture> two = second->ShownPicture();
+  QVERIFY(one && two);
+  QCOMPARE(QSize(one->width, one->height), QSize(split.width / 2, split.height / 2));
+  const auto image = [](const host::Picture& picture) {
+    return QImage(picture.pixels.data(), picture.width, picture.height, picture.width * 4, QImage::Format_RGB32);
+  };
+  QCOMPARE(image(*one), output.copy(0, 0, split.width / 2, split.height / 2));
+  QCOMPARE(image(*two), output.copy(split.width / 2, 0, split.width / 2, split.height / 2));
+  QVERIFY2(MeanDifference(*one, *two) > 10, "two channels, two pictures");
+  for (LiveTile* tile : {first, second}) QVERIFY(ColourBarsIn(tile->grab().toImage()) >= 5);
+  const QString key = QString("127.0.0.1:%1").arg(recorder_->port());
+  QCOMPARE(RememberedTiles().value(free_tiles[0]), key + "/1");
+  QCOMPARE(RememberedTiles().value(free_tiles[1]), key + "/2");
+  Save(window_.get(), "viewer_recorder_channels");
+  // A channel's snapshot is its quarter.
+  const QImage snapshot(window_->Snapshot(free_tiles[1]));
+  QCOMPARE(snapshot.size(), QSize(split.width / 2, split.height / 2));
+  QVERIFY(ColourBarsIn(snapshot) >= 5);
+
+  // The output showing channel 2 alone: its tile shows all of it, channel 1's none.
+  QSignalSpy answered(window_.get(), &ViewerWindow::commandDone);
+  window_->ShowRecorderChannel(whole, 2);
+  QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, kPictureWaitMs);
+  QCOMPARE(recorder_->DisplayView(), 2);
+  QTRY_VERIFY_WITH_TIMEOUT(second->OverlayLines().value(2) == "CAMERA2" && second->picture() != first->picture(),
+                           kPictureWaitMs);
+  QVERIFY(first->picture() == nullptr);
+  QCOMPARE(second->ShownRegion(), QRect(0, 0, second->picture()->width, second->picture()->height));
+  // A channel put onto a tile asks the recorder for its split output again.
+  window_->AssignTile(free_tiles[0], recorder_id_, 3);
+  QTRY_COMPARE_WITH_TIMEOUT(recorder_->DisplayView(), 0, kPictureWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(first->OverlayLines().value(2) == "CAMERA3" && second->OverlayLines().value(2) == "CAMERA2",
+                           kPictureWaitMs);
+  QCOMPARE(RememberedTiles().value(free_tiles[0]), key + "/3");
+
+  for (const int index : free_tiles) window_->AssignTile(index, 0);
+  QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 2, kPictureWaitMs);
+}
+
 void ViewerWindowTest::theWindowRemembersItsLayoutAndTiles() {
   QAction* nine = window_->findChild<QAction*>("layout9");
   QVERIFY(nine != nullptr);
   nine->trigger();
   QCOMPARE(window_->grid()->layout(), 9);
   window_->AssignTile(8, camera_id_);
+  window_->AssignTile(7, recorder_id_, 2);
   QCOMPARE(window_->TileOf(camera_id_), 8);
   QTRY_VERIFY_WITH_TIMEOUT(window_->grid()->tile(8)->picture() != nullptr, kPictureWaitMs);
   Save(window_.get(), "viewer_nine");
+  // The recorder left showing one channel alone.
+  QSignalSpy answered(window_.get(), &ViewerWindow::commandDone);
+  window_->ShowRecorderChannel(7, 4);
+  QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, kPictureWaitMs);
+  QCOMPARE(recorder_->DisplayView(), 4);
   window_.reset();
   window_ = MakeWindow();
   QCOMPARE(window_->grid()->layout(), 9);
   const int camera = window_->DeviceId(camera_->address(), camera_->port());
+  const int recorder = window_->DeviceId(recorder_->address(), recorder_->port());
   QCOMPARE(window_->TileOf(camera), 8);
   window_->Connect(camera);
+  window_->Connect(recorder);
   QTRY_VERIFY_WITH_TIMEOUT(window_->grid()->tile(8)->picture() != nullptr, kPictureWaitMs);
+  // The recorder's channel tile comes back as its channel, and the recorder
+  // is asked for the split output that the tile takes its quarter of.
+  QTRY_COMPARE_WITH_TIMEOUT(recorder_->DisplayView(), 0, kPictureWaitMs);
+  LiveTile* channel = window_->grid()->tile(7);
+  QTRY_COMPARE_WITH_TIMEOUT(channel->OverlayLines().value(2), QString("CAMERA2"), kPictureWaitMs);
+  QCOMPARE(channel->channel(), 2);
+  window_->AssignTile(7, 0);
+  window_->Disconnect(recorder);
+}
+
+// The peak of the 16-bit samples in the last bytes of file.
+int PeakOfTail(const QString& file, qint64 bytes) {
+  std::ifstream in(file.toStdString(), std::ios::binary | std::ios::ate);
+  const std::streamoff size = in.tellg();
+  if (size < bytes) return -1;
+  in.seekg(size - (bytes & ~qint64{1}));
+  std::vector<char> data(static_cast<std::size_t>(bytes & ~qint64{1}));
+  in.read(data.data(), static_cast<std::streamsize>(data.size()));
+  int peak = 0;
+  for (std::size_t at = 0; at + 1 < data.size(); at += 2) {
+    int16_t sample = 0;
+    std::memcpy(&sample, data.data() + at, sizeof sample);
+    peak = std::max(peak, std::abs(int{sample}));
+  }
+  return peak;
+}
+
+void ViewerWindowTest::theVolumeSetsTheLevelTheSoundOutputReceives() {
+  // The sound output is a file of every sample it receives (ALSA's file device).
+  const QString sound = folder_.filePath("sound.raw");
+  window_.reset();  // the library's player opens its output anew
+  qputenv("DVR_AUDIO_DEVICE", QString("file:FILE=%1,FORMAT=raw").arg(sound).toUtf8());
+  window_ = MakeWindow();
+  const int camera = window_->DeviceId(camera_->address(), camera_->port());
+  window_->Connect(camera);
+  QTRY_COMPARE_WITH_TIMEOUT(window_->State(camera), DeviceState::kLive, kPictureWaitMs);
+  const int index = window_->TileOf(camera);
+  LiveTile* tile = window_->grid()->tile(index);
+  QVERIFY(tile->soundButton()->isChecked());  // the login took the sound
+  constexpr qint64 kSecond = 8000 * 2;         // 16-bit mono at 8000 samples a second
+  const auto peak = [&](int percent) {
+    tile->volumeSlider()->setValue(percent);
+    // What the player queued before plays out first: a second of sound
+    // later, the last quarter second is at the new volume.
+    const qint64 mark = QFileInfo(sound).size();
+    if (!QTest::qWaitFor([&] { return QFileInfo(sound).size() >= mark + kSecond; }, kPictureWaitMs)) return -1;
+    return PeakOfTail(sound, kSecond / 4);
+  };
+  const int full = peak(100);
+  const int half = peak(50);
+  const int none = peak(0);
+  qInfo("sound peaks at 100, 50 and 0 %%: %d, %d, %d", full, half, none);
+  QVERIFY2(full > 6000, qPrintable(QString("peak at 100 %: %1").arg(full)));  // the simulator's tone peaks at 8000
+  QVERIFY2(half * 10 > full * 4 && half * 10 < full * 6, qPrintable(QString("peak at 50 %: %1 of %2").arg(half).arg(full)));
+  QCOMPARE(none, 0);
+  QCOMPARE(window_->Volume(index), 0);
+  QVERIFY(tile->status().contains("sound 0 %"));
+  Save(window_.get(), "viewer_volume");
+
+  // One device is heard at a time. The recorder connected takes the sound
+  // (its login makes it the library's audio slot), and the camera's is
+  // switched off on the device (video only); the camera switched on again
+  // takes it back from the recorder.
+  const auto video_only = [](const devsim::SimulatedDevice& device) {
+    const nlohmann::json log = nlohmann::json::parse(device.LogJson());
+    return static_cast<int>(std::count_if(log.begin(), log.end(), [](const nlohmann::json& entry) {
+      return entry.value("uri", std::string()).find("/kmx/display?mode=2") != std::string::npos;
+    }));
+  };
+  const int camera_video_only = video_only(*camera_);
+  const int recorder = window_->DeviceId(recorder_->address(), recorder_->port());
+  window_->Connect(recorder);
+  QTRY_COMPARE_WITH_TIMEOUT(window_->State(recorder), DeviceState::kLive, kPictureWaitMs);
+  const int recorder_tile = window_->TileOf(recorder);
+  QVERIFY(window_->Sound(recorder_tile));
+  QVERIFY(window_->grid()->tile(recorder_tile)->soundButton()->isChecked());
+  QVERIFY(!window_->Sound(index) && !tile->soundButton()->isChecked());
+  QTRY_VERIFY_WITH_TIMEOUT(video_only(*camera_) > camera_video_only, kPictureWaitMs);
+  const int recorder_video_only = video_only(*recorder_);
+  tile->soundButton()->click();
+  QVERIFY(window_->Sound(index) && tile->soundButton()->isChecked());
+  QVERIFY(!window_->Sound(recorder_tile));
+  QTRY_VERIFY_WITH_TIMEOUT(video_only(*recorder_) > recorder_video_only, kPictureWaitMs);
+  QCOMPARE(window_->Volume(index), 0);  // the camera keeps its own volume
+  tile->soundButton()->click();
+  QVERIFY(!window_->Sound(index) && !tile->soundButton()->isChecked());
+  QVERIFY(tile->status().contains("sound off"));
 }
 
 }  // namespace dvr::viewer
