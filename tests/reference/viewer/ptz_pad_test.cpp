@@ -19,6 +19,7 @@
 #include "reference/devsim/simulator.h"
 #include "reference/host/snapshot_png.h"
 #include "reference/viewer/viewer_window.h"
+#include "tests/reference/viewer/offscreen_test_main.h"
 
 namespace dvr::viewer {
 
@@ -218,19 +219,7 @@ void PtzPadTest::aRecorderChannelsCameraStoresGoesToAndDeletesAPreset() {
 }  // namespace dvr::viewer
 
 int main(int argc, char** argv) {
-  QTemporaryDir home;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-  qputenv("DVR_AUDIO_DEVICE", "null");
-  qunsetenv("KEEPBOOK_DB_PASSWORD");
-  qunsetenv("DVR_TRACE");
-  QApplication application(argc, argv);
-  QCoreApplication::setOrganizationName("dvr");
-  QCoreApplication::setApplicationName("dvrviewer-ptz-test");
-  dvr::viewer::PtzPadTest test;
-  return QTest::qExec(&test, argc, argv);
+  return dvr::viewer::RunOffscreenTest<dvr::viewer::PtzPadTest>(argc, argv, "dvrviewer-ptz-test");
 }
 
 #include "ptz_pad_test.moc"
