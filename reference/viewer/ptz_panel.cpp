@@ -42,10 +42,10 @@ PtzPanel::PtzPanel(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
   auto* pad = new QGridLayout;
-  for (const PadButton& spec : kPadButtons) {
-    auto* button = new QPushButton(tr(spec.text));
-    button->setObjectName(spec.name);
-    const PtzMove move = spec.move;
+  for (const PadButton& entry : kPadButtons) {
+    auto* button = new QPushButton(tr(entry.text));
+    button->setObjectName(entry.name);
+    const PtzMove move = entry.move;
     // Moves while held: the press sends the move, the release the protocol's stop.
     connect(button, &QPushButton::pressed, this, [this, move] {
       if (protocol_) {
@@ -62,7 +62,7 @@ PtzPanel::PtzPanel(QWidget* parent)
       }
     });
     buttons_[static_cast<std::size_t>(move)] = button;
-    pad->addWidget(button, spec.row, spec.column);
+    pad->addWidget(button, entry.row, entry.column);
   }
   layout->addLayout(pad);
 
@@ -106,9 +106,9 @@ PtzPanel::PtzPanel(QWidget* parent)
 
 void PtzPanel::SetProtocol(std::optional<int> protocol) {
   protocol_ = protocol;
-  for (const PadButton& spec : kPadButtons) {
-    buttons_[static_cast<std::size_t>(spec.move)]->setEnabled(protocol.has_value() &&
-                                                              host::PtzCommandOf(*protocol, spec.move).has_value());
+  for (const PadButton& entry : kPadButtons) {
+    buttons_[static_cast<std::size_t>(entry.move)]->setEnabled(protocol.has_value() &&
+                                                              host::PtzCommandOf(*protocol, entry.move).has_value());
   }
 }
 
