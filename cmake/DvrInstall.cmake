@@ -6,18 +6,20 @@
 #                             companion library and the reference engines,
 #                             side by side: the playback library loads the
 #                             companion library from its own folder
-#   bin/                      dvrhost and dvr-devsim
+#   bin/                      dvrhost, dvr-devsim and dvrviewer
 #   include/dvr/              the public headers and the reference engines' headers
 #   share/dvr-viewer/         the shipped database and its schema
 #   lib/<multiarch>/pkgconfig/  dvr-viewer.pc, dvr-reference-engines.pc
 #   lib/<multiarch>/cmake/DvrViewer/  DvrViewerConfig.cmake with imported targets
+#   share/applications/       dvrviewer.desktop, the viewer's menu entry
 #   share/man/man1/, share/doc/<package>/, share/lintian/overrides/
 #                             the packages' manual pages and documents
 #
 # Each file goes to the install component of its Debian package (cmake/
 # DvrPackages.cmake): runtime (the three libraries), development (headers,
-# the plain .so links, pkg-config and CMake files) and tools (the programs,
-# engines, companion library and the shipped database).
+# the plain .so links, pkg-config and CMake files), tools (the programs,
+# engines, companion library and the shipped database) and viewer (the
+# desktop viewer, which alone needs Qt).
 #
 # Included from the top-level list after every folder, so each target below
 # exists when it is built at all (the reference side may be switched off).
@@ -63,13 +65,18 @@ foreach(piece IN LISTS dvr_reference_libraries)
     install(FILES ${piece} DESTINATION ${DVR_INSTALL_INCLUDEDIR} COMPONENT development)
   endif()
 endforeach()
-# The programs link no library of the tree (dvrhost loads its libraries by
-# path with dlopen), so they carry no run path.
+# The programs link no library of the tree (dvrhost and dvrviewer load their
+# libraries by path with dlopen), so they carry no run path.
 foreach(target IN ITEMS dvrhost dvr-devsim)
   if(TARGET ${target})
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
   endif()
 endforeach()
+if(TARGET dvrviewer)
+  install(TARGETS dvrviewer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT viewer)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/dvrviewer.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+          COMPONENT viewer)
+endif()
 
 # pkg-config: dvr-viewer for the headers and the libraries' folder (a host
 # dlopens the libraries from there by the soname file names the variables

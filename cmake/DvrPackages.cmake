@@ -8,6 +8,11 @@
 #                                     and CMake files
 #   dvr-viewer-tools   (tools)        dvrhost, dvr-devsim, the reference engines,
 #                                     the companion library and the shipped database
+#   dvr-viewer         (viewer)       dvrviewer, the desktop viewer, with its menu
+#                                     entry: a package of its own, because it alone
+#                                     needs Qt and a display, which a machine that
+#                                     runs dvrhost or the simulator headless should
+#                                     not have to install
 #
 # Each package carries its copyright file, the changelog and the lintian
 # warnings it overrides, each with its reason (packaging/lintian/<component>),
@@ -26,9 +31,13 @@ set(DVR_PACKAGE_MAINTAINER "DVR viewer back end developers <dvr-viewer@example.o
 set(DVR_RUNTIME_PACKAGE libdvr-viewer${DVR_LIBRARY_SOVERSION})
 set(DVR_DEVELOPMENT_PACKAGE libdvr-viewer-dev)
 set(DVR_TOOLS_PACKAGE dvr-viewer-tools)
+set(DVR_VIEWER_PACKAGE dvr-viewer)
 set(dvr_package_components runtime development)
 if(DVR_BUILD_REFERENCE)
   list(APPEND dvr_package_components tools)
+endif()
+if(TARGET dvrviewer)
+  list(APPEND dvr_package_components viewer)
 endif()
 
 # The documents each package holds, compressed as Debian wants them (gzip -9,
@@ -44,14 +53,17 @@ endfunction()
 dvr_compressed_document(${DVR_PACKAGING_DIR}/changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 set(dvr_package_documents ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 set(dvr_manual_pages)
-foreach(program IN ITEMS dvrhost dvr-devsim)
+foreach(entry IN ITEMS dvrhost:tools dvr-devsim:tools dvrviewer:viewer)
+  string(REPLACE ":" ";" entry "${entry}")
+  list(POP_FRONT entry program component)
   if(TARGET ${program})
-    dvr_compressed_document(${DVR_PACKAGING_DIR}/man/${program}.1 ${CMAKE_BINARY_DIR}/packaging/${program}.1.gz)
-    list(APPEND dvr_manual_pages ${CMAKE_BINARY_DIR}/packaging/${program}.1.gz)
+    set(page ${CMAKE_BINARY_DIR}/packaging/${program}.1.gz)
+    dvr_compressed_document(${DVR_PACKAGING_DIR}/man/${program}.1 ${page})
+    list(APPEND dvr_manual_pages ${page})
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
   endif()
 endforeach()
 add_custom_target(package_documents ALL DEPENDS ${dvr_package_documents} ${dvr_manual_pages})
-install(FILES ${dvr_manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
 
 # Each package's own Debian files, which only the packages install (not
 # `cmake --install`, which installs every component but these).
@@ -123,4 +135,20 @@ The reference host side of the DVR viewer back end: live and playback
 engines on FFmpeg, the companion recording library libCapturist, the device
 simulator dvr-devsim and the sample host dvrhost, whose demo runs the whole
 system against simulated devices.]])
+
+set(CPACK_DEBIAN_VIEWER_PACKAGE_NAME ${DVR_VIEWER_PACKAGE})
+set(CPACK_DEBIAN_VIEWER_PACKAGE_SECTION video)
+# dvrviewer loads the three libraries, the engines and the companion library
+# with dlopen and copies the shipped database of the tools package, so no
+# linker names them; Qt finds its platform plugin (the X11 or Wayland one)
+# at run time, so that package is named too. dpkg-shlibdeps adds the Qt
+# libraries it links.
+set(CPACK_DEBIAN_VIEWER_PACKAGE_DEPENDS
+    "${DVR_RUNTIME_PACKAGE} ${dvr_exact_version}, ${DVR_TOOLS_PACKAGE} ${dvr_exact_version}, qt6-qpa-plugins")
+set(CPACK_DEBIAN_VIEWER_DESCRIPTION [[
+Desktop viewer for networked video recorders and IP/PTZ cameras
+dvrviewer, a Qt desktop viewer on the DVR viewer back end libraries: a live
+grid of 1 to 16 tiles of recorders and cameras from the address book, PTZ
+control with presets and click-to-centre, device settings as forms and the
+event log.]])
 include(CPack)

@@ -6,9 +6,19 @@
 // then decodes as many of the simulator's pictures with bare full-size
 // TurboJPEG decodes to BGRA, paced at the same rate, and prints both.
 //
+// The viewer's CPU is split three ways. Decoding: the thread CPU time spent
+// inside the engine's TurboJPEG decode calls, measured by this program's own
+// tjDecompress2, which the engine's calls bind to (the program exports it,
+// and the dynamic linker looks in the program first) and which times the
+// real one around the call with the calling thread's CPU clock. The UI
+// thread (painting, the window) from its /proc/self/task/<tid>/stat times,
+// outside any decode; and every other thread outside decoding (receiving,
+// the library, the handover).
+//
 //   viewer_cpu [--seconds S]
 //
 // Run it with nothing else busy; figures on stdout.
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,6 +27,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <sstream>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +54,44 @@
 
 namespace {
 
+// Nanoseconds of thread CPU inside the engine's decode calls, and of those
+// on the UI thread, while counting is on.
+std::atomic<int64_t> decode_nanoseconds{0};
+std::atomic<int64_t> ui_decode_nanoseconds{0};
+std::atomic<bool> counting{false};
+pid_t ui_thread = 0;
+
+int64_t ThreadCpuNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+using Decompress2 = int (*)(tjhandle, const unsigned char*, unsigned long, unsigned char*, int, int, int, int, int);
+Decompress2 RealDecompress2() {
+  static const auto real = reinterpret_cast<Decompress2>(dlsym(RTLD_NEXT, "tjDecompress2"));
+  return real;
+}
+
+}  // namespace
+
+// The engine's decode calls land here (see the top of the file); exported
+// although the build hides symbols by default.
+extern "C" __attribute__((visibility("default"))) int tjDecompress2(tjhandle handle, const unsigned char* jpeg, unsigned long size, unsigned char* pixels,
+                             int width, int pitch, int height, int format, int flags) {
+  if (!counting.load(std::memory_order_relaxed)) {
+    return RealDecompress2()(handle, jpeg, size, pixels, width, pitch, height, format, flags);
+  }
+  const int64_t start = ThreadCpuNanoseconds();
+  const int result = RealDecompress2()(handle, jpeg, size, pixels, width, pitch, height, format, flags);
+  const int64_t spent = ThreadCpuNanoseconds() - start;
+  decode_nanoseconds.fetch_add(spent, std::memory_order_relaxed);
+  if (gettid() == ui_thread) ui_decode_nanoseconds.fetch_add(spent, std::memory_order_relaxed);
+  return result;
+}
+
+namespace {
+
 constexpr int kTiles = 16;
 constexpr int kWidth = 704;
 constexpr int kHeight = 576;
@@ -57,10 +108,23 @@ double ProcessCpuSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-double ThreadCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+double ThreadCpuSeconds() { return static_cast<double>(ThreadCpuNanoseconds()) * 1e-9; }
+
+// CPU seconds (user + system) of one thread of this process, from its stat
+// line; 0 when it has ended.
+double TaskCpuSeconds(pid_t tid) {
+  std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  if (!std::getline(file, line)) return 0;
+  // Fields after the command name, which ends at the last ')': state is
+  // field 3, utime and stime fields 14 and 15.
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int number = 3; number <= 15 && fields >> field; ++number) {
+    if (number >= 14) ticks += std::stod(field);
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // dvr-devsim with 16 cameras in a child process; its first line of output
@@ -193,12 +257,19 @@ int main(int argc, char** argv) {
 
     std::vector<int64_t> painted(kTiles);
     for (int tile = 0; tile < kTiles; ++tile) painted[static_cast<std::size_t>(tile)] = window->grid()->tile(tile)->paintedPictures();
+    ui_thread = gettid();
     const double cpu_start = ProcessCpuSeconds();
+    const double ui_start = TaskCpuSeconds(ui_thread);
+    counting.store(true);
     QElapsedTimer wall;
     wall.start();
     QTest::qWait(static_cast<int>(seconds * 1000));
     const double elapsed = static_cast<double>(wall.nsecsElapsed()) * 1e-9;
+    counting.store(false);
     const double viewer_cpu = ProcessCpuSeconds() - cpu_start;
+    const double ui_cpu = TaskCpuSeconds(ui_thread) - ui_start - static_cast<double>(ui_decode_nanoseconds.load()) * 1e-9;
+    const double decode_cpu = static_cast<double>(decode_nanoseconds.load()) * 1e-9;
+    if (decode_cpu <= 0) throw std::runtime_error("no decode call of the engine was timed: tjDecompress2 is not interposed");
     double lowest = 1e9, highest = 0, total = 0;
     for (int tile = 0; tile < kTiles; ++tile) {
       const double rate =
@@ -218,6 +289,10 @@ int main(int argc, char** argv) {
                 highest);
     std::printf("  tiles decode at 1/%d of the size\n", scale);
     std::printf("  viewer process CPU: %.3f of one core (%.1f CPU s)\n", viewer_cpu / elapsed, viewer_cpu);
+    std::printf("    decoding (inside the engine's TurboJPEG decode calls): %.3f of one core (%.1f CPU s)\n",
+                decode_cpu / elapsed, decode_cpu);
+    std::printf("    the rest: %.3f of one core, of it the UI thread %.3f and the other threads %.3f\n",
+                (viewer_cpu - decode_cpu) / elapsed, ui_cpu / elapsed, (viewer_cpu - decode_cpu - ui_cpu) / elapsed);
     std::printf("bare full-size TurboJPEG decodes to BGRA: %d pictures in %.1f s (%d a second)\n", pictures, seconds,
                 kTiles * kFrameRate);
     std::printf("  CPU: %.3f of one core (%.1f CPU s)\n", bare_cpu / seconds, bare_cpu);

@@ -3,6 +3,8 @@
 // packet, checks it and moves the head; data it cannot read or whose
 // checksum is wrong moves nothing and is logged.
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "reference/devsim/cgi_requests.h"
 #include "reference/devsim/cgi_support.h"
@@ -31,10 +33,51 @@ int HeadAddress(const SimulatedDevice::Impl& device, int port) {
   return id ? ParseInt(*id).value_or(-1) : -1;
 }
 
-// What the command does to the head; the note for the log when it does nothing.
-std::string Apply(SimulatedDevice::Impl& device, PtzMotion& head, const SerialCommand& command) {
+// Stores the head's position as preset number on port: a camera's presets
+// are its named list, a recorder channel's head keeps its own.
+std::string StorePreset(SimulatedDevice::Impl& device, int port, int number, const PtzPosition& position) {
+  if (number < 1 || number > kMaxPresets) return "preset out of range";
+  if (device.kind == DeviceKind::Camera) {
+    Preset& preset = device.lists.presets[number];
+    if (preset.name.empty()) preset.name = "Preset " + std::to_string(number);
+    preset.position = position;
+    WritePresets(device.lists, &device.config);
+  } else {
+    device.head_presets[static_cast<std::size_t>(port)][number] = position;
+  }
+  device.AddEventLocked(EventKind::PresetChanged, port, "Preset stored");
+  return {};
+}
+
+std::string ClearPreset(SimulatedDevice::Impl& device, int port, int number) {
+  const bool cleared = device.kind == DeviceKind::Camera
+                           ? device.lists.presets.erase(number) > 0
+                           : device.head_presets[static_cast<std::size_t>(port)].erase(number) > 0;
+  if (!cleared) return "no such preset";
+  if (device.kind == DeviceKind::Camera) WritePresets(device.lists, &device.config);
+  device.AddEventLocked(EventKind::PresetChanged, port, "Preset cleared");
+  return {};
+}
+
+std::optional<PtzPosition> FindPreset(const SimulatedDevice::Impl& device, int port, int number) {
+  if (device.kind == DeviceKind::Camera) {
+    const auto found = device.lists.presets.find(number);
+    if (found == device.lists.presets.end()) return std::nullopt;
+    return found->second.position;
+  }
+  const auto& presets = device.head_presets[static_cast<std::size_t>(port)];
+  const auto found = presets.find(number);
+  if (found == presets.end()) return std::nullopt;
+  return found->second;
+}
+
+// What the command does to the head on port; the note for the log when it
+// does nothing. A store or clear key armed before applies to the preset
+// called next, and any command disarms it.
+std::string Apply(SimulatedDevice::Impl& device, int port, PtzMotion& head, const SerialCommand& command) {
   const auto now = std::chrono::steady_clock::now();
-  const bool has_presets = device.kind == DeviceKind::Camera;
+  SerialAction& armed = device.preset_keys[static_cast<std::size_t>(port)];
+  const SerialAction key = std::exchange(armed, SerialAction::None);
   switch (command.action) {
     case SerialAction::None:
       return "no movement";
@@ -44,21 +87,20 @@ std::string Apply(SimulatedDevice::Impl& device, PtzMotion& head, const SerialCo
     case SerialAction::Stop:
       head.Stop(now);
       return {};
+    case SerialAction::StorePresetKey:
+    case SerialAction::ClearPresetKey:
+      armed = command.action;
+      return {};
     case SerialAction::GoToPreset: {
-      const auto found = device.lists.presets.find(command.preset);
-      if (!has_presets || found == device.lists.presets.end()) return "no such preset";
-      head.GoTo(found->second.position, now);
+      if (key == SerialAction::StorePresetKey) return StorePreset(device, port, command.preset, head.At(now));
+      if (key == SerialAction::ClearPresetKey) return ClearPreset(device, port, command.preset);
+      const std::optional<PtzPosition> position = FindPreset(device, port, command.preset);
+      if (!position) return "no such preset";
+      head.GoTo(*position, now);
       return {};
     }
-    case SerialAction::SetPreset: {
-      if (!has_presets || command.preset < 1 || command.preset > kMaxPresets) return "preset out of range";
-      Preset& preset = device.lists.presets[command.preset];
-      if (preset.name.empty()) preset.name = "Preset " + std::to_string(command.preset);
-      preset.position = head.At(now);
-      WritePresets(device.lists, &device.config);
-      device.AddEventLocked(EventKind::PresetChanged, 0, "Preset stored");
-      return {};
-    }
+    case SerialAction::SetPreset:
+      return StorePreset(device, port, command.preset, head.At(now));
     case SerialAction::CentreOn: {
       PtzPosition p = head.At(now);
       p.pan += (2 * command.grid_column + 1 - kClickGridColumns) * kFieldOfViewPan / (2 * kClickGridColumns);
@@ -117,7 +159,7 @@ void HandleSerialCgi(SimulatedDevice::Impl& device, HttpExchange& exchange, cons
   } else if (reading.command.has_address && reading.command.address != HeadAddress(device, port)) {
     note = "addressed to another head";
   } else {
-    note = Apply(device, *head, reading.command);
+    note = Apply(device, port, *head, reading.command);
   }
   if (!note.empty()) serial["note"] = note;
   notes.extra["serial"] = serial;

@@ -59,6 +59,8 @@ SimulatedDevice::Impl::Impl(DeviceKind device_kind, DeviceOptions device_options
       epoch(std::chrono::steady_clock::now()),
       users(options.users),
       heads(static_cast<std::size_t>(channels() + 1)),
+      preset_keys(heads.size(), SerialAction::None),
+      head_presets(heads.size()),
       recordings(MakeRecordings(kind, options, channels(), clock.Now())),
       server_([this](HttpExchange& exchange) { Handle(exchange); }) {
   for (int channel = 0; channel <= channels(); ++channel) {

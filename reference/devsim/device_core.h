@@ -19,6 +19,7 @@
 #include "reference/devsim/picture_source.h"
 #include "reference/devsim/ptz_motion.h"
 #include "reference/devsim/request_log.h"
+#include "reference/devsim/serial_decoder.h"
 #include "reference/devsim/simulator.h"
 
 namespace dvr::devsim {
@@ -78,6 +79,11 @@ struct SimulatedDevice::Impl {
   int max_users = 10;
   KeyValueStore config;
   std::vector<PtzMotion> heads;  // [0] a camera's head, [1..4] a recorder's channels
+  // By port as heads: the serial store or clear key armed for the preset
+  // called next (None when none), and the presets a recorder channel's head
+  // keeps itself by number (a camera's are its named lists).
+  std::vector<SerialAction> preset_keys;
+  std::vector<std::map<int, PtzPosition>> head_presets;
   int display_view = 0;          // recorder output: 0 four-way split, 1..4 one channel
   int display_mode = 2;          // the engine's display mode: 0 nothing, 2 video, 3 video and sound
   int last_command_code = -1, last_command_value = -1;

@@ -14,6 +14,7 @@ struct PtzRange {
   int tilt_up = 0, tilt_down = 900;
   int zoom_wide = 0, zoom_tele = 999;
   int focus_near = 0, focus_far = 999;
+  int iris_closed = 0, iris_open = 999;
 };
 
 inline constexpr PtzRange kPtzRange{};
@@ -24,7 +25,7 @@ inline constexpr int kFieldOfViewTilt = 450;
 
 // Units a second in each axis; the sign gives the direction.
 struct PtzVelocity {
-  int pan = 0, tilt = 0, zoom = 0, focus = 0;
+  int pan = 0, tilt = 0, zoom = 0, focus = 0, iris = 0;
 };
 
 class PtzMotion {
@@ -34,12 +35,13 @@ class PtzMotion {
   PtzPosition At(Time now) const;
   void Move(const PtzVelocity& velocity, Time now);
   void Stop(Time now) { Move({}, now); }
-  // Stops and stands at the position, clamped to the limits.
+  // Stops and stands at the position, clamped to the limits; the iris stays
+  // as it is (a position moved to names none).
   void GoTo(const PtzPosition& position, Time now);
   bool moving() const;
 
  private:
-  PtzPosition base_{1800, 450, 0, 500};
+  PtzPosition base_{1800, 450, 0, 500, 500};
   PtzVelocity velocity_{};
   Time since_{};
 };

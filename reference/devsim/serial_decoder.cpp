@@ -42,7 +42,8 @@ struct LetterRow {
 constexpr LetterRow kLetters[] = {
     {'L', SerialAction::Move, {-1, 0, 0, 0}, 0}, {'R', SerialAction::Move, {1, 0, 0, 0}, 0},
     {'U', SerialAction::Move, {0, -1, 0, 0}, 0}, {'N', SerialAction::Move, {0, 1, 0, 0}, 0},
-    {'S', SerialAction::Stop, {}, 0},
+    {'S', SerialAction::Stop, {}, 0},         {'p', SerialAction::StorePresetKey, {}, 0},
+    {'Q', SerialAction::ClearPresetKey, {}, 0},
 };
 // Letters '1'..'9' then 'A'..'G' call presets 1..16.
 constexpr char kLetterPresets[] = "123456789ABCDEFG";
@@ -56,6 +57,7 @@ constexpr ShortRow kShortCodes[] = {
     {0x02, SerialAction::Move, {-1, 0, 0, 0}}, {0x03, SerialAction::Move, {1, 0, 0, 0}},
     {0x00, SerialAction::Move, {0, -1, 0, 0}}, {0x01, SerialAction::Move, {0, 1, 0, 0}},
     {0x14, SerialAction::Stop, {}},
+    {0x16, SerialAction::Move, {0, 0, 0, 0, 1}},  {0x17, SerialAction::Move, {0, 0, 0, 0, -1}},  // iris open, close
 };
 constexpr uint8_t kShortFirstPreset = 0x37;  // 0x37..0x46 call presets 1..16
 
@@ -85,11 +87,13 @@ uint8_t Sum(const std::vector<uint8_t>& bytes, std::size_t from, std::size_t to)
 
 PtzVelocity Scaled(const PtzVelocity& direction, int speed_step) {
   const int units = SpeedUnits(speed_step);
-  return {direction.pan * units, direction.tilt * units, direction.zoom * units, direction.focus * units};
+  return {direction.pan * units, direction.tilt * units, direction.zoom * units, direction.focus * units,
+          direction.iris * units};
 }
 
 void SetMove(SerialCommand* command, const PtzVelocity& velocity) {
-  const bool still = velocity.pan == 0 && velocity.tilt == 0 && velocity.zoom == 0 && velocity.focus == 0;
+  const bool still =
+      velocity.pan == 0 && velocity.tilt == 0 && velocity.zoom == 0 && velocity.focus == 0 && velocity.iris == 0;
   command->action = still ? SerialAction::Stop : SerialAction::Move;
   command->velocity = velocity;
 }
@@ -253,6 +257,8 @@ const char* SerialActionName(SerialAction action) {
     case SerialAction::GoToPreset: return "preset";
     case SerialAction::SetPreset: return "set-preset";
     case SerialAction::CentreOn: return "centre";
+    case SerialAction::StorePresetKey: return "store-key";
+    case SerialAction::ClearPresetKey: return "clear-key";
   }
   return "";
 }

@@ -22,7 +22,10 @@ enum class SerialProtocol {
   Short,   // 02 code 00: no address, no checksum
 };
 
-enum class SerialAction { None, Move, Stop, GoToPreset, SetPreset, CentreOn };
+// StorePresetKey and ClearPresetKey (the letters 'p' and 'Q') arm the head:
+// the preset called next is stored at the head's position, or cleared,
+// instead of gone to.
+enum class SerialAction { None, Move, Stop, GoToPreset, SetPreset, CentreOn, StorePresetKey, ClearPresetKey };
 
 struct SerialCommand {
   SerialProtocol protocol = SerialProtocol::PelcoD;

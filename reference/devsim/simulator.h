@@ -59,12 +59,15 @@ struct DeviceOptions {
   int recording_piece_seconds = 2;
 };
 
-// Pan, tilt, zoom and focus in the device's own units (PtzLimits gives the ranges).
+// Pan, tilt, zoom and focus in the device's own units (PtzLimits gives the
+// ranges), and the lens's iris opening (0 closed .. 999 open), which only
+// serial commands move and no query reports.
 struct PtzPosition {
   int pan = 0;
   int tilt = 0;
   int zoom = 0;
   int focus = 0;
+  int iris = 500;
 };
 
 class SimulatedDevice {

@@ -16,7 +16,7 @@
 #include "reference/dvrhost/commands.h"
 #include "reference/dvrhost/config_json.h"
 #include "reference/host/config_types.h"
-#include "reference/dvrhost/ptz_moves.h"
+#include "reference/host/ptz_moves.h"
 #include "reference/dvrhost/single_device.h"
 
 namespace dvr::host {

@@ -23,9 +23,9 @@
 #include "reference/host/config_catalogue.h"
 #include "reference/host/config_types.h"
 #include "reference/host/exit_codes.h"
+#include "reference/host/ptz_moves.h"
 #include "reference/host/snapshot_png.h"
 #include "reference/viewer/device_dialog.h"
-#include "reference/viewer/ptz_commands.h"
 #include "streamdesk.h"
 
 namespace dvr::viewer {
@@ -320,6 +320,7 @@ void ViewerWindow::OnConnected(int id, host::ConnectionMonitor* monitor) {
   event_log_->Refresh();
   RefreshTilesOf(*device);
   RefreshStatus();
+  RefreshPtzPad();
 }
 
 void ViewerWindow::OnConnectFailed(int id, const QString& error) {
@@ -352,6 +353,7 @@ void ViewerWindow::Disconnect(int id) {
   }
   RefreshTilesOf(*device);
   RefreshStatus();
+  RefreshPtzPad();
 }
 
 void ViewerWindow::OnPosted(quint32 message, quintptr wparam, qintptr) {
@@ -483,6 +485,7 @@ void ViewerWindow::AssignTile(int index, int id, int channel) {
       device->feed->recorder_view != 0) {
     ShowRecorderChannel(index, 0);
   }
+  RefreshPtzPad();
 }
 
 void ViewerWindow::SwapTiles(int from, int to) {
@@ -736,6 +739,7 @@ void ViewerWindow::RestoreSettings() {
 
 void ViewerWindow::SetCurrentTile(int index) {
   current_tile_ = index;
+  RefreshPtzPad();
   statusBar()->showMessage(tr("tile %1").arg(index + 1));
 }
 
@@ -794,19 +798,31 @@ void ViewerWindow::CentreOn(int index, int x, int y) {
   });
 }
 
+void ViewerWindow::RefreshPtzPad() {
+  const int slot = CurrentSlot();
+  ptz_panel_->SetProtocol(slot == 0 ? std::nullopt : live_->replies().PtzProtocol(slot, ptz_panel_->channel()));
+}
+
 void ViewerWindow::ConnectPtzPanel() {
   const host::StreamdeskApi* api = &live_->api();
-  const auto serial = [this, api](unsigned char command) {
+  // Serial commands to the pad's port, sent one after the other.
+  const auto serial = [this, api](std::vector<int> commands) {
     const int channel = ptz_panel_->channel();
     const auto speed = static_cast<unsigned char>(ptz_panel_->speed());
-    return [api, channel, command, speed](int slot) {
-      return api->SendPtzCommand(static_cast<unsigned char>(slot), channel, command, speed) == 1;
+    return [api, channel, commands = std::move(commands), speed](int slot) {
+      for (const int command : commands) {
+        if (api->SendPtzCommand(static_cast<unsigned char>(slot), channel, static_cast<unsigned char>(command), speed) != 1) {
+          return false;
+        }
+      }
+      return true;
     };
   };
   connect(ptz_panel_, &PtzPanel::moveRequested, this,
-          [this, serial](unsigned char command) { RunCommand(tr("PTZ move"), serial(command)); });
+          [this, serial](unsigned char command) { RunCommand(tr("PTZ move"), serial({command})); });
   connect(ptz_panel_, &PtzPanel::stopRequested, this,
-          [this, serial] { RunCommand(tr("PTZ stop"), serial(kPelcoDIndexes.stop)); });
+          [this, serial](unsigned char command) { RunCommand(tr("PTZ stop"), serial({command})); });
+  connect(ptz_panel_, &PtzPanel::channelChanged, this, [this] { RefreshPtzPad(); });
   connect(ptz_panel_, &PtzPanel::presetsRequested, this, [this, api] {
     RunCommand(tr("presets"), [this, api](int slot) {
       auto list = std::make_shared<PresetList>();
@@ -820,7 +836,14 @@ void ViewerWindow::ConnectPtzPanel() {
       return true;
     });
   });
-  connect(ptz_panel_, &PtzPanel::storePresetRequested, this, [this, api](const QString& name) {
+  // A recorder channel's camera keeps the serial presets 1..16: called by
+  // their command, stored or cleared by the key sent just before the call.
+  connect(ptz_panel_, &PtzPanel::storePresetRequested, this, [this, api, serial](int number, const QString& name) {
+    if (ptz_panel_->channel() > 0) {
+      if (number > 0) RunCommand(tr("store preset"), serial({host::kStorePresetKey, number - 1}));
+      return;
+    }
+    if (name.isEmpty()) return;
     const std::string text = name.toStdString();
     RunCommand(tr("store preset"), [api, text](int slot) {
       PtzLocation here{};
@@ -836,7 +859,11 @@ void ViewerWindow::ConnectPtzPanel() {
     });
     emit ptz_panel_->presetsRequested();
   });
-  connect(ptz_panel_, &PtzPanel::goToPresetRequested, this, [this, api](int number) {
+  connect(ptz_panel_, &PtzPanel::goToPresetRequested, this, [this, api, serial](int number) {
+    if (ptz_panel_->channel() > 0) {
+      RunCommand(tr("go to preset"), serial({number - 1}));
+      return;
+    }
     RunCommand(tr("go to preset"), [api, number](int slot) {
       // The camera's settings hold each preset's position; the head is moved there.
       const host::ConfigQuery* camera = host::FindConfigQuery("camera");
@@ -852,7 +879,11 @@ void ViewerWindow::ConnectPtzPanel() {
       return false;
     });
   });
-  connect(ptz_panel_, &PtzPanel::deletePresetRequested, this, [this, api](int number) {
+  connect(ptz_panel_, &PtzPanel::deletePresetRequested, this, [this, api, serial](int number) {
+    if (ptz_panel_->channel() > 0) {
+      RunCommand(tr("delete preset"), serial({host::kClearPresetKey, number - 1}));
+      return;
+    }
     RunCommand(tr("delete preset"), [api, number](int slot) {
       const host::ConfigCommand* remove = host::FindConfigCommand("preset-delete");
       PresetEntry preset{};

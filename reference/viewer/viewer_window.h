@@ -158,6 +158,9 @@ class ViewerWindow : public QMainWindow {
   // the order asked, and reports it with commandDone.
   void RunCommand(const QString& what, std::function<bool(int slot)> work);
   void ConnectPtzPanel();
+  // Shows the PTZ pad the moves of the serial protocol of the current tile's
+  // device on the pad's channel.
+  void RefreshPtzPad();
   // Centres the camera of tile index on x, y of its picture when the pad says so.
   void CentreOn(int index, int x, int y);
 

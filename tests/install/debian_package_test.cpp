@@ -50,7 +50,17 @@ constexpr PackageRule kPackages[] = {
     {DVR_TEST_RUNTIME_PACKAGE, "libs", "", true},
     {DVR_TEST_DEVELOPMENT_PACKAGE, "libdevel", DVR_TEST_RUNTIME_PACKAGE " " DVR_TEST_TOOLS_PACKAGE, false},
     {DVR_TEST_TOOLS_PACKAGE, "video", DVR_TEST_RUNTIME_PACKAGE, true},
+#ifdef DVR_TEST_VIEWER_PACKAGE
+    {DVR_TEST_VIEWER_PACKAGE, "video", DVR_TEST_RUNTIME_PACKAGE " " DVR_TEST_TOOLS_PACKAGE, false},
+#endif
 };
+// The packages with lintian overrides (packaging/lintian/): runtime and tools.
+constexpr std::size_t kOverridingPackages = 2;
+#ifdef DVR_TEST_VIEWER_PACKAGE
+constexpr std::size_t kPrograms = 3;  // dvrhost, dvr-devsim and dvrviewer
+#else
+constexpr std::size_t kPrograms = 2;
+#endif
 
 // Which package holds a path under usr/ (lib/ stands for the multiarch
 // folder): the first pattern that matches it. Every package also holds its
@@ -70,6 +80,11 @@ constexpr PathRule kPathRules[] = {
     {"bin/(dvrhost|dvr-devsim)", DVR_TEST_TOOLS_PACKAGE},
     {"share/man/man1/(dvrhost|dvr-devsim)\\.1\\.gz", DVR_TEST_TOOLS_PACKAGE},
     {"share/dvr-viewer/(DvrData\\.mdb|schema\\.sql)", DVR_TEST_TOOLS_PACKAGE},
+#ifdef DVR_TEST_VIEWER_PACKAGE
+    {"bin/dvrviewer", DVR_TEST_VIEWER_PACKAGE},
+    {"share/man/man1/dvrviewer\\.1\\.gz", DVR_TEST_VIEWER_PACKAGE},
+    {"share/applications/dvrviewer\\.desktop", DVR_TEST_VIEWER_PACKAGE},
+#endif
 };
 
 // The package whose own Debian file (copyright, changelog, lintian
@@ -198,6 +213,12 @@ std::set<std::string> PackagesHolding(const std::string& soname) {
   return packages;
 }
 
+// The loader's trace (LD_DEBUG=files, one file per process in folder) names
+// the file behind every library loaded: each of libraries (by the name it
+// was loaded under) came from the packages' tree, and no other file of the
+// same stem was loaded.
+void ExpectLoadedFromTheTree(const std::string& folder, const std::vector<std::string>& libraries);
+
 // The packages that the setup test debian_packages_made made and extracted
 // (tests/install/make_packages.cmake), read by every case, with a scratch
 // folder of the case's own.
@@ -261,6 +282,25 @@ class DebianPackages : public testing::Test {
 };
 
 std::vector<fs::path> DebianPackages::files_;
+
+void ExpectLoadedFromTheTree(const std::string& folder, const std::vector<std::string>& libraries) {
+  std::set<std::string> loaded;
+  for (const fs::directory_entry& trace : fs::directory_iterator(folder)) {
+    for (const std::string& line : Lines(ReadFile(trace.path().string()))) {
+      if (line.find("generating link map") != std::string::npos) loaded.insert(Between(line, "file=", " ["));
+    }
+  }
+  const fs::path tree_libraries = fs::canonical(kPackagesFolder + std::string("/root/") + kLibraryFolder);
+  for (const std::string& library : libraries) {
+    SCOPED_TRACE(library);
+    const std::string stem = library.substr(0, library.find(".so") + 3);
+    std::set<std::string> paths;
+    for (const std::string& path : loaded) {
+      if (fs::path(path).filename().string().rfind(stem, 0) == 0) paths.insert(path);
+    }
+    EXPECT_EQ(paths, std::set<std::string>{(tree_libraries / library).string()});
+  }
+}
 
 TEST_F(DebianPackages, ControlFieldsNameEachPackageItsVersionMaintainerAndDescription) {
   const std::string architecture = Trimmed(RunCommand(ShellQuote(DVR_TEST_DPKG) + " --print-architecture").output);
@@ -384,13 +424,13 @@ TEST_F(DebianPackages, TogetherHoldTheInstallTreeWithTheirProgramsAndLibrariesSt
       ++debian_files;
     }
   }
-  EXPECT_EQ(debian_files, 3 * std::size(kPackages) - 1) << "a copyright file and a changelog each, two overrides";
+  EXPECT_EQ(debian_files, 2 * std::size(kPackages) + kOverridingPackages) << "a copyright file and a changelog each, and overrides";
   std::map<std::string, std::string> installed;
   for (const auto& [path, kind] : TreeEntries(prefix)) installed[std::string(kPackagePrefix) + "/" + path] = kind;
   EXPECT_EQ(packaged, installed);
 
   const std::vector<fs::path> programs_and_libraries = ElfFiles(Root());
-  EXPECT_EQ(programs_and_libraries.size(), kLoadedLibraries.size() + 2) << "the libraries, dvrhost and dvr-devsim";
+  EXPECT_EQ(programs_and_libraries.size(), kLoadedLibraries.size() + kPrograms) << "the libraries and the programs";
   for (const fs::path& file : programs_and_libraries) {
     const CommandOutput sections = RunCommand(ShellQuote(DVR_TEST_READELF) + " -S -W " + ShellQuote(file.string()));
     ASSERT_EQ(sections.exit_status, 0) << file;
@@ -482,23 +522,39 @@ TEST_F(DebianPackages, ExtractedDvrhostRunsTheWholeDemoWithItsLibrariesFromTheTr
   EXPECT_NE(messages.find("removed the work folder " + work_folder), std::string::npos) << messages;
   EXPECT_FALSE(fs::exists(work_folder));
 
-  // The loader's trace names the file behind every library it loaded.
-  std::set<std::string> loaded;
-  for (const fs::directory_entry& trace : fs::directory_iterator(loader_trace)) {
-    for (const std::string& line : Lines(ReadFile(trace.path().string()))) {
-      if (line.find("generating link map") != std::string::npos) loaded.insert(Between(line, "file=", " ["));
-    }
-  }
-  for (const std::string& library : kLoadedLibraries) {
-    SCOPED_TRACE(library);
-    const std::string stem = library.substr(0, library.find(".so") + 3);
-    std::set<std::string> paths;
-    for (const std::string& path : loaded) {
-      if (fs::path(path).filename().string().rfind(stem, 0) == 0) paths.insert(path);
-    }
-    EXPECT_EQ(paths, std::set<std::string>{(fs::canonical(Root() + "/" + kLibraryFolder) / library).string()});
-  }
+  ExpectLoadedFromTheTree(loader_trace, kLoadedLibraries);
 }
+
+#ifdef DVR_TEST_VIEWER_PACKAGE
+// dvrviewer from the extracted packages, offscreen and with no library path
+// set: it finds its libraries and engine in the tree by the soname file
+// names, makes the user's database from the shipped one, shows simulated
+// devices and writes its window as a PNG picture.
+TEST_F(DebianPackages, ExtractedDvrviewerShowsSimulatedDevicesWithItsLibrariesFromTheTree) {
+  ScopedEnvironment no_library_path("LD_LIBRARY_PATH", nullptr);
+  ScopedEnvironment no_library_dir("DVRHOST_LIB_DIR", nullptr);
+  ScopedEnvironment offscreen("QT_QPA_PLATFORM", "offscreen");
+  ScopedEnvironment no_sound("DVR_AUDIO_DEVICE", "null");
+  const std::string home = scratch_.File("home");
+  fs::create_directory(home);
+  ScopedEnvironment home_folder("HOME", home.c_str());
+  ScopedEnvironment config_folder("XDG_CONFIG_HOME", (home + "/config").c_str());
+  ScopedEnvironment data_folder("XDG_DATA_HOME", (home + "/data").c_str());
+  const std::string loader_trace = scratch_.File("loader");
+  fs::create_directory(loader_trace);
+  const std::string screenshot = scratch_.File("viewer.png");
+  const CommandOutput viewer = RunCommand(
+      "cd " + ShellQuote(scratch_.path()) + " && LD_DEBUG=files LD_DEBUG_OUTPUT=" + ShellQuote(loader_trace + "/trace") +
+      " " + ShellQuote(Installed("bin/dvrviewer")) + " --simulate --connect --screenshot " + ShellQuote(screenshot) +
+      " --after 2 2>&1");
+  EXPECT_EQ(viewer.exit_status, 0) << viewer.output;
+  EXPECT_EQ(ReadFile(screenshot).substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_TRUE(fs::is_regular_file(home + "/data/dvr/dvrviewer/DvrData.mdb"));
+  const std::string soversion = kSoVersion;
+  ExpectLoadedFromTheTree(loader_trace, {"libStreamdesk.so." + soversion, "libKeepbook.so." + soversion,
+                                         "libDvrLiveEngine.so." + soversion, "libCapturist.so"});
+}
+#endif
 
 }  // namespace
 }  // namespace dvr::test

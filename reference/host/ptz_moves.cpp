@@ -1,4 +1,4 @@
-#include "reference/dvrhost/ptz_moves.h"
+#include "reference/host/ptz_moves.h"
 
 #include <cstddef>
 
@@ -15,7 +15,9 @@ std::optional<int> PtzCommandOf(int protocol, PtzMove move) {
 }
 
 std::string_view PtzMoveName(PtzMove move) {
-  static constexpr std::array<std::string_view, 7> kNames = {"left", "right", "up", "down", "in", "out", "stop"};
+  static constexpr std::array<std::string_view, kPtzMoveCount> kNames = {
+      "left", "right", "up", "down", "up-left", "up-right", "down-left", "down-right",
+      "in",   "out",   "near", "far", "open", "close", "stop"};
   return kNames[static_cast<std::size_t>(move)];
 }
 
