@@ -739,6 +739,13 @@ void ViewerWindow::RestoreSettings() {
 
 void ViewerWindow::SetCurrentTile(int index) {
   current_tile_ = index;
+  // A recorder channel's tile points the pad (and click-to-centre) at the
+  // camera on that channel.
+  if (index >= 0 && index < kTileCount) {
+    if (const int channel = tile_channels_[static_cast<std::size_t>(index)]; channel > 0) {
+      ptz_panel_->channelBox()->setValue(channel);
+    }
+  }
   RefreshPtzPad();
   statusBar()->showMessage(tr("tile %1").arg(index + 1));
 }

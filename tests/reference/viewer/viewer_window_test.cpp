@@ -734,6 +734,11 @@ void ViewerWindowTest::twoTilesShowTwoChannelsOfTheRecorder() {
   const QString key = QString("127.0.0.1:%1").arg(recorder_->port());
   QCOMPARE(RememberedTiles().value(free_tiles[0]), key + "/1");
   QCOMPARE(RememberedTiles().value(free_tiles[1]), key + "/2");
+  // A channel's tile, made current, points the PTZ pad at that channel's camera.
+  window_->SetCurrentTile(free_tiles[1]);
+  QCOMPARE(window_->ptzPanel()->channel(), 2);
+  window_->SetCurrentTile(free_tiles[0]);
+  QCOMPARE(window_->ptzPanel()->channel(), 1);
   Save(window_.get(), "viewer_recorder_channels");
   // A channel's snapshot is its quarter.
   const QImage snapshot(window_->Snapshot(free_tiles[1]));
