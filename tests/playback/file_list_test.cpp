@@ -22,6 +22,20 @@ class FileListTest : public PlaybackTest {
     for (const std::string& name : names) paths.push_back(Path(name));
     return paths;
   }
+  // A channel of two entries of which only entry `filled` is filled in, with
+  // the path of a recording called name.
+  int ChannelWithAnUnfilledEntry(int filled, const std::string& name) {
+    int channel = 0;
+    PlaybackChannel* record = PlaybackInitial(2, &channel, REWINDLE_KIND_RECORD_LOG, 0);
+    if (record == nullptr) {
+      ADD_FAILURE() << "no free channel";
+      return 0;
+    }
+    WriteRecording(Path(name), kStreamWithoutSound);
+    std::strcpy(record->nodes[filled]->path, Path(name).c_str());
+    records_.at(static_cast<std::size_t>(channel)) = record;
+    return channel;
+  }
 };
 
 TEST_F(FileListTest, NextStopsAtTheLastEntryWithoutWrapAround) {
@@ -159,17 +173,12 @@ TEST_F(FileListTest, ChangeFileFindsThePathInTheList) {
 }
 
 TEST_F(FileListTest, ChangeFileNeverMatchesAnUnfilledEntry) {
-  int channel = 0;
-  PlaybackChannel* record = PlaybackInitial(2, &channel, REWINDLE_KIND_RECORD_LOG, 0);
-  ASSERT_NE(record, nullptr);
-  const std::string first = Path("a.kmx");
-  WriteRecording(first, kStreamWithoutSound);
-  std::strcpy(record->nodes[0]->path, first.c_str());
+  const int channel = ChannelWithAnUnfilledEntry(0, "a.kmx");
   ASSERT_EQ(PlaybackStart(channel, nullptr, nullptr, 0, 1), 1);
   int failed = -1;
   EXPECT_EQ(PlaybackChangeFile(channel, "", &failed), 0);
   EXPECT_EQ(failed, -1);
-  EXPECT_EQ(record->current_index, 0);
+  EXPECT_EQ(Record(channel)->current_index, 0);
   EXPECT_EQ(PlaybackGetCount(), 1) << "the channel is not released";
   EXPECT_EQ(engine_.OpenedPaths(channel), Paths({"a.kmx"}));
 }
@@ -288,12 +297,7 @@ TEST_F(FileListTest, MarksOfTheDownloadLogAndOverlongStatements) {
 }
 
 TEST_F(FileListTest, UnfilledEntriesAreSkippedWithoutAMark) {
-  int channel = 0;
-  PlaybackChannel* record = PlaybackInitial(2, &channel, REWINDLE_KIND_RECORD_LOG, 0);
-  ASSERT_NE(record, nullptr);
-  const std::string second = Path("b.kmx");
-  WriteRecording(second, kStreamWithoutSound);
-  std::strcpy(record->nodes[1]->path, second.c_str());
+  const int channel = ChannelWithAnUnfilledEntry(1, "b.kmx");
   ASSERT_EQ(PlaybackStart(channel, nullptr, nullptr, 0, 1), 1);
   EXPECT_EQ(engine_.OpenedPaths(channel), Paths({"b.kmx"}));
   EXPECT_TRUE(database_.Statements().empty()) << "an empty path would mark every row";
