@@ -93,7 +93,7 @@ DVR_CHECK_OFFSET(FileListNode, next, 4);
 /* What the library hands to the engine's OpenFile (280 bytes). */
 typedef struct OpenParams {
   char path[REWINDLE_OPEN_PATH_FIELD];   /* 0 */
-  int32_t range_start_offset;            /* 264: 0 = from the beginning */
+  int32_t range_start_offset;            /* 264: 0 = from the beginning; the file's length = nothing */
   int32_t range_end_offset;              /* 268: 0 = to the end */
   uint8_t sound;                         /* 272: 1 on, 2 off */
   uint8_t being_recorded;                /* 273 */

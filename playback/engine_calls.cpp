@@ -10,6 +10,8 @@ PlaybackEngine* Engine() {
 
 }  // namespace
 
+bool EngineBound() { return Engine() != nullptr; }
+
 EngineTriple TripleOf(TransportCommand command, uint8_t step) {
   for (const TransportCommandRow& row : kTransportCommands) {
     if (row.command != command) continue;

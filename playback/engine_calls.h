@@ -45,6 +45,9 @@ inline constexpr TransportCommandRow kTransportCommands[] = {
     {TransportCommand::ResumeOther, {kNone, kNone, kNone}},
 };
 
+// Whether an engine is bound.
+bool EngineBound();
+
 // The triple of command at speed step.
 EngineTriple TripleOf(TransportCommand command, uint8_t step);
 

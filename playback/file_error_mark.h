@@ -11,12 +11,11 @@ namespace dvr::playback {
 
 // Statements are built in a buffer of this size; a longer one is not sent.
 inline constexpr std::size_t kMarkStatementBuffer = 496;
-// Escapes the LIKE wildcards of a path so that they match only themselves.
-inline constexpr char kLikeEscape = '!';
 
 // The statement that marks path: for kind 1 every recordlog row whose
-// FileUrl begins with path, otherwise the downloadlog row download_id.
-// False when it does not fit the buffer.
+// FileUrl begins with the bytes of path (on Windows with ASCII letter case
+// ignored, as its file names ignore it), otherwise the downloadlog row
+// download_id. False when it does not fit the buffer.
 bool BuildMarkStatement(uint8_t kind, int32_t download_id, const char* path, std::string* statement);
 
 // Sends the statement through DBExecuteSQL when it is bound and path is not

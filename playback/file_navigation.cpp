@@ -82,8 +82,8 @@ int StartChannel(int channel, HostWindow* window, const int* make_audio, unsigne
     record->auto_advance = 1;
     ApplyHostVolume(volume);
   }
+  CloseOpenFile(*record, channel, "PlaybackStart Func Call KMXPB_Stop\n");
   SetCurrentPath(channel, *record, ListPath(*record, record->current_index));
-  record->opened = 0;
   if (OpenChannelFile(*context, *record, channel, 1) || (from_start != 0 && PlayNext(channel, 1, nullptr) == 1)) {
     SetDisplayed(*record, true);
     return 1;
@@ -162,7 +162,8 @@ int ChangeFile(int channel, const char* path, int* failed) {
   record->auto_advance = 0;
   for (int index = 0; index < record->file_count; ++index) {
     const char* entry = ListPath(*record, index);
-    if (entry == nullptr || strncasecmp(entry, path, kPathBuffer - 1) != 0) continue;
+    // An entry the host left empty names no file.
+    if (entry == nullptr || entry[0] == '\0' || strncasecmp(entry, path, kPathBuffer - 1) != 0) continue;
     record->current_index = index;
     const int make_audio = 1;
     const int started = StartChannel(channel, nullptr, &make_audio, 0, 0);

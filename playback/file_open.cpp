@@ -2,13 +2,16 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "capturist.h"
 #include "common/debug_trace.h"
 #include "common/recording_files.h"
 #include "common/system_time.h"
 #include "common/text.h"
+#include "platform/files.h"
 #include "playback/engine_calls.h"
 #include "playback/file_error_mark.h"
 #include "playback/host_messages.h"
@@ -46,10 +49,27 @@ bool IsListEnd(const PlaybackChannel& channel) {
   return channel.current_index == 0 || channel.current_index == channel.file_count - 1;
 }
 
+// Marks the channel's file as one that cannot be played. Without an engine
+// no file can be, which says nothing of the file: nothing is marked then.
+void MarkUnplayable(const PlaybackChannel& channel) {
+  if (EngineBound()) MarkFileError(channel, channel.file_path);
+}
+
 bool Fail(PlaybackContext& context, PlaybackChannel& channel, int channel_number) {
-  MarkFileError(channel, channel.file_path);
+  MarkUnplayable(channel);
   ReportPlayStatus(context, channel_number, REWINDLE_STATUS_OPEN_FAILED, channel.file_path);
   return false;
+}
+
+// The offsets of a range that holds no second of the recording: from the
+// file's end to its end, where the engine finds nothing to play and reports
+// the end as for a file that has ended.
+bool PlayNothing(const char* recording_path, RangeOffsets* offsets) {
+  uint64_t size = 0;
+  if (!platform::QueryFileSize(recording_path, &size)) return false;
+  offsets->start = static_cast<int32_t>(std::min<uint64_t>(size, std::numeric_limits<int32_t>::max()));
+  offsets->end = 0;
+  return true;
 }
 
 }  // namespace
@@ -61,13 +81,18 @@ bool FindRangeOffsets(const char* recording_path, const SYSTEMTIME& range_start,
   MakeIndexPath(recording_path, index_path);
   IndexFileReader reader;
   if (!reader.Open(index_path)) return false;
+  bool indexed = false;
   bool start_found = false;
+  // Whether the second the start offset names lies inside the range.
+  bool start_in_range = false;
   bool end_passed = false;
   IndexEntry entry;
   while (reader.Next(&entry)) {
+    indexed = true;
     if (!start_found && CompareSystemTimes(entry.time, range_start) >= 0) {
       offsets->start = entry.position;
       start_found = true;
+      start_in_range = !apply_range_end || CompareSystemTimes(entry.time, range_end) <= 0;
     }
     if (apply_range_end && !end_passed) {
       if (CompareSystemTimes(entry.time, range_end) > 0) {
@@ -78,6 +103,12 @@ bool FindRangeOffsets(const char* recording_path, const SYSTEMTIME& range_start,
     }
     if (start_found && (!apply_range_end || end_passed)) break;
   }
+  // An index without entries tells no time: the offsets stay 0.
+  if (indexed && !start_in_range) return PlayNothing(recording_path, offsets);
+  // A range that ends after the last entry also takes the second the index
+  // has not reached yet (a recording cut, or still written): an end offset of
+  // 0 plays to the end of the file.
+  if (apply_range_end && !end_passed) offsets->end = 0;
   return true;
 }
 
@@ -85,7 +116,7 @@ bool OpenChannelFile(PlaybackContext& context, PlaybackChannel& channel, int cha
   PlaybackLibrary& library = Library();
   RecordingHeader header;
   if (!ReadHeader(channel.file_path, &header)) {
-    MarkFileError(channel, channel.file_path);
+    MarkUnplayable(channel);
     return false;
   }
   OpenParams& params = *channel.open_params;

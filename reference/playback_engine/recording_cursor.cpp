@@ -36,7 +36,8 @@ bool RecordingCursor::Open(const std::string& path, int32_t range_start, int32_t
     return true;
   }
   if (range_start > 0) {
-    if (static_cast<uint64_t>(range_start) < kRecordingHeaderSize || static_cast<uint64_t>(range_start) >= size) {
+    // A start at the file's length holds nothing: the first step meets the end.
+    if (static_cast<uint64_t>(range_start) < kRecordingHeaderSize || static_cast<uint64_t>(range_start) > size) {
       damaged_ = true;
       return true;
     }

@@ -216,9 +216,7 @@ TEST_F(EngineEventsTest, HaltAndUnknownEvents) {
 TEST_F(EngineEventsTest, BrokenFileIsMarkedAndItsChannelReleased) {
   const int channel = PlayingChannel();
   PlaybackHandleError(static_cast<uint8_t>(channel), 4);
-  EXPECT_EQ(database_.Statements(),
-            (std::vector<std::string>{"UPDATE recordlog SET ErrorMark = 1 WHERE FileUrl LIKE '" + Path("a.kmx") +
-                                      "%' ESCAPE '!'"}));
+  EXPECT_EQ(database_.Statements(), (std::vector<std::string>{RecordLogMark(Path("a.kmx"))}));
   EXPECT_EQ(PlaybackMessages(REWINDLE_PLAYBACK_RELEASED), (std::vector<intptr_t>{channel}));
   EXPECT_EQ(engine_.Count(Op::kCloseFile, channel), 1);
   EXPECT_EQ(PlaybackGetCount(), 0);

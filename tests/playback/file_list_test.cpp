@@ -23,8 +23,19 @@ class FileListTest : public PlaybackTest {
     for (const std::string& name : names) paths.push_back(Path(name));
     return paths;
   }
-  std::string RecordLogMark(const std::string& path) const {
-    return "UPDATE recordlog SET ErrorMark = 1 WHERE FileUrl LIKE '" + path + "%' ESCAPE '!'";
+  // A channel of two entries of which only entry `filled` is filled in, with
+  // the path of a recording called name.
+  int ChannelWithAnUnfilledEntry(int filled, const std::string& name) {
+    int channel = 0;
+    PlaybackChannel* record = PlaybackInitial(2, &channel, REWINDLE_KIND_RECORD_LOG, 0);
+    if (record == nullptr) {
+      ADD_FAILURE() << "no free channel";
+      return 0;
+    }
+    WriteRecording(Path(name), kStreamWithoutSound);
+    std::strcpy(record->nodes[filled]->path, Path(name).c_str());
+    records_.at(static_cast<std::size_t>(channel)) = record;
+    return channel;
   }
 };
 
@@ -220,6 +231,54 @@ TEST_F(FileListTest, ChangeFileFindsThePathInTheList) {
   EXPECT_EQ(PlaybackChangeFile(REWINDLE_DOWNLOAD_CHANNEL, "x", &failed), 0);
 }
 
+TEST_F(FileListTest, ChangeFileNeverMatchesAnUnfilledEntry) {
+  const int channel = ChannelWithAnUnfilledEntry(0, "a.kmx");
+  ASSERT_EQ(PlaybackStart(channel, nullptr, nullptr, 0, 1), 1);
+  int failed = -1;
+  EXPECT_EQ(PlaybackChangeFile(channel, "", &failed), 0);
+  EXPECT_EQ(failed, -1);
+  EXPECT_EQ(Record(channel)->current_index, 0);
+  EXPECT_EQ(PlaybackGetCount(), 1) << "the channel is not released";
+  EXPECT_EQ(engine_.OpenedPaths(channel), Paths({"a.kmx"}));
+}
+
+// A start on a channel whose file is open closes that file on the engine
+// before it opens the next, every time.
+TEST_F(FileListTest, StartOnAnOpenChannelClosesItsFileFirst) {
+  const int channel = StartChannel({"a.kmx", "b.kmx"});
+  ASSERT_EQ(PlaybackPlayNext(channel, 0, nullptr), 1);
+  engine_.ClearCalls();
+  ASSERT_EQ(PlaybackStart(channel, nullptr, nullptr, 0, 1), 1);
+  ASSERT_EQ(PlaybackStart(channel, nullptr, nullptr, 0, 0), 1);
+  std::vector<std::pair<Op, std::string>> calls;
+  for (const PlaybackEngineCall& call : engine_.Calls()) {
+    if (call.channel != channel) continue;
+    if (call.operation == Op::kCloseFile) calls.emplace_back(call.operation, "");
+    if (call.operation == Op::kOpenFile) calls.emplace_back(call.operation, call.open_params.path);
+  }
+  EXPECT_EQ(calls, (std::vector<std::pair<Op, std::string>>{{Op::kCloseFile, ""},
+                                                             {Op::kOpenFile, Path("a.kmx")},
+                                                             {Op::kCloseFile, ""},
+                                                             {Op::kOpenFile, Path("a.kmx")}}));
+  EXPECT_EQ(Record(channel)->opened, 1);
+}
+
+// Without an engine no file can be played, which says nothing of the files:
+// neither a healthy one nor a missing one is marked.
+TEST_F(FileListTest, WithoutAnEngineNoFileIsMarked) {
+  PlaybackDllClose();
+  started_ = false;
+  ASSERT_EQ(PlaybackDllInitail(database_.handle(), nullptr), 1);
+  started_ = true;
+  RecordStatusReports();
+  const int channel = AddChannel({"a.kmx", "b.kmx"}, kStreamWithoutSound, {"b.kmx"});
+  EXPECT_EQ(PlaybackStart(channel, nullptr, nullptr, 0, 1), 0);
+  EXPECT_TRUE(database_.Statements().empty());
+  ASSERT_EQ(reports_.size(), 1u) << "the failed open is still reported";
+  EXPECT_EQ(reports_[0].code, REWINDLE_STATUS_OPEN_FAILED);
+  EXPECT_EQ(reports_[0].path, Path("a.kmx"));
+}
+
 TEST_F(FileListTest, IsFileInListMatchesEntriesThatBeginThePath) {
   const int channel = AddChannel({"a", "b.kmx"});
   int unfilled = 0;
@@ -312,22 +371,18 @@ TEST_F(FileListTest, MarksOfTheDownloadLogAndOverlongStatements) {
 }
 
 TEST_F(FileListTest, UnfilledEntriesAreSkippedWithoutAMark) {
-  int channel = 0;
-  PlaybackChannel* record = PlaybackInitial(2, &channel, REWINDLE_KIND_RECORD_LOG, 0);
-  ASSERT_NE(record, nullptr);
-  const std::string second = Path("b.kmx");
-  WriteRecording(second, kStreamWithoutSound);
-  std::strcpy(record->nodes[1]->path, second.c_str());
+  const int channel = ChannelWithAnUnfilledEntry(1, "b.kmx");
   ASSERT_EQ(PlaybackStart(channel, nullptr, nullptr, 0, 1), 1);
   EXPECT_EQ(engine_.OpenedPaths(channel), Paths({"b.kmx"}));
   EXPECT_TRUE(database_.Statements().empty()) << "an empty path would mark every row";
 }
 
-TEST_F(FileListTest, LikeWildcardsOfThePathMatchOnlyThemselves) {
+TEST_F(FileListTest, QuotesAndWildcardsOfThePathEnterTheMarkAsTheyAre) {
   const std::string name = "50%_off!'s.kmx";
   const int channel = AddChannel({name}, kStreamWithoutSound, {name});
   EXPECT_EQ(PlaybackStart(channel, nullptr, nullptr, 0, 0), 0);
-  EXPECT_EQ(database_.Statements(), (std::vector<std::string>{RecordLogMark(folder_.path() + "/50!%!_off!!''s.kmx")}));
+  EXPECT_EQ(database_.Statements(), (std::vector<std::string>{RecordLogMark(folder_.path() + "/50%_off!''s.kmx",
+                                                                            Path(name).size())}));
 }
 
 }  // namespace

@@ -76,6 +76,19 @@ int PlaybackTest::StartChannel(const std::vector<std::string>& names, uint8_t st
   return channel;
 }
 
+std::string RecordLogMark(const std::string& sql_text, std::size_t path_bytes) {
+  const std::string length = std::to_string(path_bytes);
+#ifdef _WIN32
+  return "UPDATE recordlog SET ErrorMark = 1 WHERE substr(CAST(lower(FileUrl) AS BLOB), 1, " + length +
+         ") = CAST(lower('" + sql_text + "') AS BLOB)";
+#else
+  return "UPDATE recordlog SET ErrorMark = 1 WHERE substr(CAST(FileUrl AS BLOB), 1, " + length + ") = CAST('" +
+         sql_text + "' AS BLOB)";
+#endif
+}
+
+std::string RecordLogMark(const std::string& path) { return RecordLogMark(path, path.size()); }
+
 std::vector<std::string> PlaybackTest::ListPaths(int channel) const {
   std::vector<std::string> paths;
   const PlaybackChannel* record = Record(channel);

@@ -43,6 +43,13 @@ struct StatusReport {
   std::string path;  // code 8
 };
 
+// The statement that marks the record-log rows whose FileUrl begins with
+// the bytes of path (quotes doubled in sql_text, the path as SQL text); on
+// Windows both sides are folded to lower case.
+std::string RecordLogMark(const std::string& sql_text, std::size_t path_bytes);
+// The same for a path without single quotes.
+std::string RecordLogMark(const std::string& path);
+
 class PlaybackTest : public testing::Test {
  protected:
   void SetUp() override;

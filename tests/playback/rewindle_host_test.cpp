@@ -99,22 +99,72 @@ TEST_F(RewindleHostTest, MarkersAndEntryPoints) {
   EXPECT_EQ(window_.Messages()[0].lparam, (2 << 16) | 9);
 }
 
-TEST_F(RewindleHostTest, MissingRecordingsMarkExactlyTheirRecordLogRows) {
-  const std::string damaged = data_.File("it's 50%_a.kmx");
-  InsertRecordLog(1, damaged);
-  InsertRecordLog(2, damaged + ".part2");
-  InsertRecordLog(3, data_.File("it's 50XXa.kmx"));  // what the wildcards would match unescaped
-  InsertRecordLog(4, data_.File("IT'S 50%_A.KMX"));   // LIKE ignores case, as Jet's does
-  InsertRecordLog(5, data_.File("other.kmx"));
-  const int channel = AddChannel({damaged}, REWINDLE_KIND_RECORD_LOG, 0, {damaged});
+// A recording that cannot be read marks the record-log rows whose path
+// begins with its path's bytes, and no others: on Linux, names that differ
+// in one byte (a Latin-1 letter, an ASCII letter's case) are other files, and
+// quotes and LIKE's wildcards and escape are bytes like any other.
+struct RecordLogMarkCase {
+  const char* name;
+  const char* marked;  // the missing recording, in the data folder
+  // Rows of the record log (paths in the data folder) and whether each is marked.
+  std::vector<std::pair<std::string, bool>> rows;
+};
+
+const RecordLogMarkCase kRecordLogMarkCases[] = {
+    {"latin1_letters",
+     "caf\xE9.kmx",
+     {{"caf\xE9.kmx", true},
+      {"caf\xE9.kmx.part2", true},
+      {"caf\xC9.kmx", false},
+      {"caf\xE8.kmx", false},
+      {"caf\xFF.kmx", false},
+      {"caf\xC3\xA9.kmx", false}}},
+    {"ascii_case", "Cam1.kmx", {{"Cam1.kmx", true}, {"cam1.kmx", false}, {"CAM1.KMX", false}}},
+    {"quote",
+     "it's.kmx",
+     {{"it's.kmx", true}, {"it''s.kmx", false}, {"its.kmx", false}, {"IT'S.kmx", false}}},
+    {"percent", "50%.kmx", {{"50%.kmx", true}, {"50X.kmx", false}, {"50.kmx", false}, {"50%.KMX", false}}},
+    {"underscore", "a_b.kmx", {{"a_b.kmx", true}, {"axb.kmx", false}, {"A_B.kmx", false}}},
+    {"bang", "x!_.kmx", {{"x!_.kmx", true}, {"x!y.kmx", false}, {"x!!_.kmx", false}, {"X!_.kmx", false}}},
+    {"quote_and_wildcards",
+     "it's 50%_a.kmx",
+     {{"it's 50%_a.kmx", true},
+      {"it's 50%_a.kmx.part2", true},
+      {"it's 50XXa.kmx", false},
+      {"IT'S 50%_A.KMX", false},
+      {"other.kmx", false}}},
+    {"folder",
+     "Rec1",
+     {{"Rec1/a.kmx", true}, {"Rec1/b/c.kmx", true}, {"rec1/a.kmx", false}, {"REC1/A.KMX", false}}},
+};
+
+void PrintTo(const RecordLogMarkCase& row, std::ostream* out) { *out << row.name; }
+
+class RecordLogMarkTest : public RewindleHostTest, public testing::WithParamInterface<RecordLogMarkCase> {};
+
+TEST_P(RecordLogMarkTest, MarksExactlyTheRowsThatBeginWithThePathsBytes) {
+  const RecordLogMarkCase& row = GetParam();
+  std::vector<int> expected;
+  int id = 0;
+  for (const auto& [name, marked] : row.rows) {
+    InsertRecordLog(++id, data_.File(name));
+    if (marked) expected.push_back(id);
+  }
+  const std::string missing = data_.File(row.marked);
+  const int channel = AddChannel({missing}, REWINDLE_KIND_RECORD_LOG, 0, {missing});
   EXPECT_EQ(exports_.start(channel, nullptr, nullptr, 0, 1), 0);
 
-  const auto marked = QueryIntegers(keepbook_.exports(), "SELECT ID FROM recordlog WHERE ErrorMark = 1 ORDER BY ID", "ID");
+  const auto marked =
+      QueryIntegers(keepbook_.exports(), "SELECT ID FROM recordlog WHERE ErrorMark = 1 ORDER BY ID", "ID");
   ASSERT_TRUE(marked.has_value());
-  EXPECT_EQ(*marked, (std::vector<int>{1, 2, 4}));
-  EXPECT_EQ(SqlcipherRows("SELECT ID FROM recordlog WHERE ErrorMark = 1 ORDER BY ID;"),
-            (std::vector<std::string>{"1", "2", "4"}));
+  EXPECT_EQ(*marked, expected);
+  std::vector<std::string> expected_lines;
+  for (const int marked_id : expected) expected_lines.push_back(std::to_string(marked_id));
+  EXPECT_EQ(SqlcipherRows("SELECT ID FROM recordlog WHERE ErrorMark = 1 ORDER BY ID;"), expected_lines);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, RecordLogMarkTest, testing::ValuesIn(kRecordLogMarkCases),
+                         [](const testing::TestParamInfo<RecordLogMarkCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RewindleHostTest, BrokenFileOfADownloadMarksItsDownloadLogRow) {
   {

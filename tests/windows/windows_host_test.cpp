@@ -84,6 +84,7 @@ struct Keepbook {
     module.Require(&add_record, "DBAddRecord");
     module.Require(&execute, "DBExecuteSQL");
     module.Require(&open_table, "DBOpenTable");
+    module.Require(&move_next, "DBMoveNext");
     module.Require(&integer, "DBGetIntItem");
     module.Require(&text, "DBGetStrItem");
     module.Require(&close_table, "DBCloseTable");
@@ -93,9 +94,28 @@ struct Keepbook {
   decltype(&::DBAddRecord) add_record = nullptr;
   decltype(&::DBExecuteSQL) execute = nullptr;
   decltype(&::DBOpenTable) open_table = nullptr;
+  decltype(&::DBMoveNext) move_next = nullptr;
   decltype(&::DBGetIntItem) integer = nullptr;
   decltype(&::DBGetStrItem) text = nullptr;
   decltype(&::DBCloseTable) close_table = nullptr;
+};
+
+// Rewindle's exports as a host binds them.
+struct Rewindle {
+  explicit Rewindle(const LoadedModule& module) {
+    module.Require(&initial, "PlaybackDllInitail");
+    module.Require(&close, "PlaybackDllClose");
+    module.Require(&register_window, "RegMsgHwnd");
+    module.Require(&allocate, "PlaybackInitial");
+    module.Require(&start, "PlaybackStart");
+    module.Require(&marker, "_Z10fnRewindlev");
+  }
+  decltype(&::PlaybackDllInitail) initial = nullptr;
+  decltype(&::PlaybackDllClose) close = nullptr;
+  decltype(&::RegMsgHwnd) register_window = nullptr;
+  decltype(&::PlaybackInitial) allocate = nullptr;
+  decltype(&::PlaybackStart) start = nullptr;
+  int (*marker)() = nullptr;
 };
 
 class WindowsKeepbookTest : public testing::Test {
@@ -200,6 +220,61 @@ TEST_F(WindowsKeepbookTest, ADatabaseMadeByTheLinuxBuildOpensAtItsWindowsPathAnd
   fs::copy_file(database_, DVR_WINDOWS_WRITTEN_DATABASE, fs::copy_options::overwrite_existing);
 }
 
+// Windows file names ignore ASCII letter case and nothing else: a recording
+// that cannot be read marks the record-log rows of its path in any ASCII
+// case, and no row whose path differs in another byte (a Latin-1 letter and
+// its capital are other files to the mark).
+TEST_F(WindowsKeepbookTest, AnUnreadableRecordingMarksItsRowsInAnyAsciiCaseOnly) {
+  struct Row {
+    const char* name;
+    bool marked;
+  };
+  const Row rows[] = {
+      {"Cam1.kmx", true},      {"cam1.kmx", true},      {"CAM1.KMX", true},      {"Cam2.kmx", false},
+      {"caf\xE9.kmx", true},   {"CAF\xE9.KMX", true},   {"caf\xC9.kmx", false},  {"caf\xE8.kmx", false},
+      {"caf\xFF.kmx", false},  {"50%_a.kmx", true},     {"50XXa.kmx", false},
+  };
+  const char* const unreadable[] = {"Cam1.kmx", "caf\xE9.kmx", "50%_A"};
+  // The names' bytes as they stand (a path object would take them for text
+  // of some code page and convert them).
+  const std::string folder = WindowsPath(folder_.path()) + "\\";
+  Open();
+  std::vector<int> expected;
+  int id = 0;
+  for (const Row& row : rows) {
+    const std::string statement = "INSERT INTO recordlog (ID, IP, FileURL, ErrorMark) VALUES (" +
+                                  std::to_string(++id) + ", '10.0.0.1', '" + folder + row.name + "', 0)";
+    ASSERT_EQ(keepbook_.execute(statement.c_str()), 1) << statement;
+    if (row.marked) expected.push_back(id);
+  }
+
+  LoadedModule module(DVR_REWINDLE_DLL);
+  ASSERT_NE(module.handle(), nullptr) << module.error();
+  const Rewindle rewindle(module);
+  TestPlaybackEngine engine;
+  ASSERT_EQ(rewindle.initial(module_.handle(), engine.engine()), 1);
+  for (const char* name : unreadable) {
+    int channel = 0;
+    PlaybackChannel* record = rewindle.allocate(1, &channel, REWINDLE_KIND_RECORD_LOG, 0);
+    ASSERT_NE(record, nullptr);
+    std::strcpy(record->nodes[0]->path, (folder + name).c_str());
+    EXPECT_EQ(rewindle.start(channel, nullptr, nullptr, 0, 1), 0) << name;
+  }
+  rewindle.close();
+
+  const int count = keepbook_.open_table("SELECT ID FROM recordlog WHERE ErrorMark = 1 ORDER BY ID");
+  std::vector<int> marked;
+  for (int row = 0; row < count; ++row) {
+    int value = 0;
+    EXPECT_EQ(keepbook_.integer("ID", &value), 1);
+    marked.push_back(value);
+    keepbook_.move_next();
+  }
+  keepbook_.close_table();
+  keepbook_.close();
+  EXPECT_EQ(marked, expected);
+}
+
 TEST(WindowsStreamdeskTest, TheTestEngineLogsInAndABreakIsPostedToTheWindow) {
   LoadedModule streamdesk(DVR_STREAMDESK_DLL);
   ASSERT_NE(streamdesk.handle(), nullptr) << streamdesk.error();
@@ -236,27 +311,20 @@ TEST(WindowsStreamdeskTest, TheTestEngineLogsInAndABreakIsPostedToTheWindow) {
 }
 
 TEST(WindowsRewindleTest, EngineEventsArePostedToTheRegisteredWindow) {
-  LoadedModule rewindle(DVR_REWINDLE_DLL);
-  ASSERT_NE(rewindle.handle(), nullptr) << rewindle.error();
-  decltype(&::PlaybackDllInitail) initial = nullptr;
-  decltype(&::PlaybackDllClose) close = nullptr;
-  decltype(&::RegMsgHwnd) register_window = nullptr;
-  int (*marker)() = nullptr;
-  rewindle.Require(&initial, "PlaybackDllInitail");
-  rewindle.Require(&close, "PlaybackDllClose");
-  rewindle.Require(&register_window, "RegMsgHwnd");
-  rewindle.Require(&marker, "_Z10fnRewindlev");
-  EXPECT_EQ(marker(), 42);
+  LoadedModule module(DVR_REWINDLE_DLL);
+  ASSERT_NE(module.handle(), nullptr) << module.error();
+  const Rewindle rewindle(module);
+  EXPECT_EQ(rewindle.marker(), 42);
 
   TestPlaybackEngine engine;
   TestHostWindow window;
-  ASSERT_EQ(initial(nullptr, engine.engine()), 1);
+  ASSERT_EQ(rewindle.initial(nullptr, engine.engine()), 1);
   ASSERT_TRUE(engine.registered());
-  register_window(window.handle());
+  rewindle.register_window(window.handle());
   EXPECT_EQ(engine.ReportEvent(2, 9), 0);
   ASSERT_EQ(window.Count(REWINDLE_MSG_PLAYBACK, REWINDLE_PLAYBACK_ENGINE_EVENT), 1);
   EXPECT_EQ(window.Messages(REWINDLE_MSG_PLAYBACK).at(0).lparam, (2 << 16) | 9);
-  close();
+  rewindle.close();
 }
 
 }  // namespace

@@ -442,6 +442,28 @@ TEST_F(PlaybackEngineTest, PlaysOnlyTheSecondsOfItsRange) {
   ExpectSecondsOneAndTwoEachWay(recording_.path, entries);
 }
 
+// A range that holds nothing of the file starts at the file's length: the
+// run meets the end (backward, the beginning) at once, as at the end of a
+// file, and no damage is reported; a start past the length is damage.
+TEST_F(PlaybackEngineTest, ARangeStartingAtTheFilesLengthPlaysNothing) {
+  WriteRecording(recording_);
+  const auto length = static_cast<int32_t>(std::filesystem::file_size(recording_.path));
+  for (const bool backward : {false, true}) {
+    listener_.Reset();
+    ASSERT_EQ(Open(recording_.path, false, length, 0, backward), 1);
+    const long bound = backward ? engine::kEventBackwardBegin : engine::kEventForwardEnd;
+    ASSERT_TRUE(listener_.WaitForEvent(kChannel, bound)) << "backward " << backward;
+    EXPECT_TRUE(listener_.Pictures().empty());
+    const std::vector<SeenEvent> events = listener_.Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].code, bound);
+    EXPECT_EQ(engine_->ops->CloseFile(engine_, kChannel), 1);
+  }
+  listener_.Reset();
+  ASSERT_EQ(Open(recording_.path, true, length + 1), 1);
+  EXPECT_TRUE(listener_.WaitForEvent(kChannel, engine::kEventBrokenFile));
+}
+
 // A recording cut while its fourth second was being written (the recorder
 // died, or still writes it) has no index entry for that second: a range that
 // ends with the last indexed second still stops before it.

@@ -249,6 +249,39 @@ TEST_F(RewindlePlaybackTest, ATimeRangeLeavesOutTheUnindexedSecondAfterIt) {
   for (std::size_t i = 0; i < bars.size(); ++i) EXPECT_NEAR(bars[i], BarOf(first + static_cast<int>(i), 64), 1) << i;
 }
 
+// A range that holds nothing of a file plays nothing of it: the file ends at
+// once, as a file that ends, and the list goes on or reaches its end. Both
+// recordings last one second, the second after the first.
+struct EmptyRangeCase {
+  const char* name;
+  int64_t from;
+  int64_t to;
+  std::vector<std::pair<std::string, int64_t>> seen;  // file and second, from the recordings' start
+};
+
+void PrintTo(const EmptyRangeCase& row, std::ostream* out) { *out << row.name; }
+
+class RewindleEmptyRangeTest : public RewindlePlaybackTest, public ::testing::WithParamInterface<EmptyRangeCase> {};
+
+TEST_P(RewindleEmptyRangeTest, AFileTheRangeHoldsNothingOfEndsAtOnce) {
+  const EmptyRangeCase& row = GetParam();
+  const int channel = AddChannel({"early.kmx", "late.kmx"});
+  ASSERT_GT(channel, 0);
+  SetTimeRange(row.from, row.to);
+  const int make_audio = 0;
+  ASSERT_EQ(exports_.start(channel, window_.handle(), &make_audio, 0, 1), 1);
+  ASSERT_TRUE(RunUntil(REWINDLE_PLAYBACK_AT_END, channel));
+  std::vector<std::pair<std::string, int64_t>> expected;
+  for (const auto& [file, second] : row.seen) expected.emplace_back(file, Second(static_cast<int>(second)));
+  EXPECT_EQ(Distinct(Statuses()), expected);
+  EXPECT_EQ(window_.Count(REWINDLE_MSG_PLAYBACK, REWINDLE_PLAYBACK_RELEASED), 0) << "no file counts as damaged";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, RewindleEmptyRangeTest,
+                         ::testing::Values(EmptyRangeCase{"starts_after_the_first_file", 1, 1, {{"late.kmx", 1}}},
+                                           EmptyRangeCase{"ends_before_the_last_file", 0, 0, {{"early.kmx", 0}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The whole life of a damaged recording: the companion library records it
 // with its record log row in Keepbook, the file is damaged, playing it marks
 // the row and releases the channel, the engine repairs it with the progress
