@@ -87,7 +87,9 @@ bool FindRangeOffsets(const char* recording_path, const SYSTEMTIME& range_start,
   bool start_in_range = false;
   bool end_passed = false;
   IndexEntry entry;
-  while (reader.Next(&entry)) {
+  IndexEntry read;
+  while (reader.Next(&read)) {
+    entry = read;
     indexed = true;
     if (!start_found && CompareSystemTimes(entry.time, range_start) >= 0) {
       offsets->start = entry.position;
@@ -105,10 +107,11 @@ bool FindRangeOffsets(const char* recording_path, const SYSTEMTIME& range_start,
   }
   // An index without entries tells no time: the offsets stay 0.
   if (indexed && !start_in_range) return PlayNothing(recording_path, offsets);
-  // A range that ends after the last entry also takes the second the index
-  // has not reached yet (a recording cut, or still written): an end offset of
-  // 0 plays to the end of the file.
-  if (apply_range_end && !end_passed) offsets->end = 0;
+  // A range that ends after the last entry's second also takes the second
+  // the index has not reached yet (a recording cut, or still written): an end
+  // offset of 0 plays to the end of the file. One that ends with the last
+  // entry's second stops there.
+  if (apply_range_end && !end_passed && CompareSystemTimes(entry.time, range_end) < 0) offsets->end = 0;
   return true;
 }
 

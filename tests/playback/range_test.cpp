@@ -138,7 +138,9 @@ TEST_F(RangeTest, TheIndexEndsAtAnInvalidEntry) {
   ASSERT_TRUE(playback::FindRangeOffsets(recording.c_str(), MakeTime(2024, 3, 9, 10, 0, 2),
                                          MakeTime(2024, 3, 9, 10, 0, 8), true, &offsets));
   EXPECT_EQ(offsets.start, PositionAt(2));
-  EXPECT_EQ(offsets.end, PositionAt(3)) << "entries after the invalid one are not read";
+  // The index ends at the invalid entry, before the range does: the range
+  // plays to the end of the file rather than lose what has no entry.
+  EXPECT_EQ(offsets.end, 0) << "entries after the invalid one are not read";
   ASSERT_TRUE(playback::FindRangeOffsets(recording.c_str(), MakeTime(2024, 3, 9, 10, 0, 6),
                                          MakeTime(2024, 3, 9, 10, 0, 8), true, &offsets));
   EXPECT_EQ(offsets.start, static_cast<int32_t>(std::filesystem::file_size(recording)))

@@ -221,33 +221,56 @@ TEST_F(RewindlePlaybackTest, ATimeRangePlaysOnlyItsSeconds) {
 }
 
 // The recording is cut during second 12: its recorder died there, or another
-// process is still writing it, so second 12 has frames but no index entry.
-// The range of seconds 10 and 11, played at its own pace, shows every
-// picture of them and none of second 12.
-TEST_F(RewindlePlaybackTest, ATimeRangeLeavesOutTheUnindexedSecondAfterIt) {
+// process is still writing it, so second 12 has frames but no index entry. A
+// range played at its own pace shows every picture of its seconds: one that
+// ends with second 11, the last indexed, shows none of second 12; one that
+// ends later shows second 12 up to the cut as well.
+struct CutRangeCase {
+  const char* name;
+  int64_t range_to;             // the range is seconds 10 to this
+  std::vector<int> seconds;     // the seconds the play statuses name
+  bool through_the_cut;         // whether the pictures of second 12 play
+};
+
+void PrintTo(const CutRangeCase& row, std::ostream* out) { *out << row.name; }
+
+class RewindleCutRangeTest : public RewindlePlaybackTest, public testing::WithParamInterface<CutRangeCase> {};
+
+TEST_P(RewindleCutRangeTest, PlaysEveryPictureOfTheRangesSeconds) {
+  const CutRangeCase& row = GetParam();
+  const int cut_after = 12 * kRate + 5;
   SyntheticRecording recording;
   recording.path = data_.File("whole.kmx");
   recording.start = start_;
   recording.frames_per_second = kRate;
   const std::string cut = data_.File("cut.kmx");
-  WriteCutRecording(recording, 12 * kRate + 5, cut);
+  WriteCutRecording(recording, cut_after, cut);
   const int channel = AddChannelOf({cut});
   ASSERT_GT(channel, 0);
-  SetTimeRange(10, 11);
+  SetTimeRange(10, row.range_to);
   const int make_audio = 0;
   ASSERT_EQ(exports_.start(channel, window_.handle(), &make_audio, 0, 1), 1);
   ASSERT_TRUE(RunUntil(REWINDLE_PLAYBACK_AT_END, channel));
   std::vector<int64_t> seconds;
   for (const auto& [file, second] : Distinct(Statuses())) seconds.push_back(second);
-  EXPECT_EQ(seconds, (std::vector<int64_t>{Second(10), Second(11)}));
+  std::vector<int64_t> expected;
+  for (const int second : row.seconds) expected.push_back(Second(second));
+  EXPECT_EQ(seconds, expected);
   const std::vector<int> bars = Bars();
   ASSERT_FALSE(bars.empty());
   // The first picture may come before the library marks the channel
   // displayed; a decoded bar may show one column off its place.
   const int first = std::abs(bars.front() - BarOf(10 * kRate, 64)) <= 1 ? 10 * kRate : 10 * kRate + 1;
-  ASSERT_EQ(bars.size(), static_cast<std::size_t>(12 * kRate - first));
+  const int pictures_to = row.through_the_cut ? cut_after : 12 * kRate;
+  ASSERT_EQ(bars.size(), static_cast<std::size_t>(pictures_to - first));
   for (std::size_t i = 0; i < bars.size(); ++i) EXPECT_NEAR(bars[i], BarOf(first + static_cast<int>(i), 64), 1) << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, RewindleCutRangeTest,
+    testing::Values(CutRangeCase{"ends_with_the_last_indexed_second", 11, {10, 11}, false},
+                    CutRangeCase{"ends_after_the_index", 13, {10, 11, 12}, true}),
+    [](const testing::TestParamInfo<CutRangeCase>& info) { return std::string(info.param.name); });
 
 // A range that holds nothing of a file plays nothing of it: the file ends at
 // once, as a file that ends, and the list goes on or reaches its end. Both
