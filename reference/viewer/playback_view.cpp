@@ -40,6 +40,7 @@ void PlaybackView::ShowPicture(const host::Picture& picture) {
   for (int y = 0; y < picture.height; ++y) {
     std::memcpy(image_.scanLine(y), picture.pixels.data() + static_cast<std::size_t>(y) * row_bytes, row_bytes);
   }
+  ++shown_;
   update();
 }
 
@@ -52,6 +53,7 @@ void PlaybackView::SetTime(const QDateTime& time) {
 void PlaybackView::Clear() {
   image_ = QImage();
   time_ = QDateTime();
+  shown_ = 0;
   update();
 }
 

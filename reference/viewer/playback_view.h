@@ -3,6 +3,8 @@
 // selects the view (its channel's sound plays); the selected view is framed.
 #pragma once
 
+#include <cstdint>
+
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -25,6 +27,8 @@ class PlaybackView : public QWidget {
   void SetTime(const QDateTime& time);
   void Clear();
   const QImage& image() const { return image_; }
+  // Pictures shown since the last Clear.
+  int64_t shown() const { return shown_; }
   QString caption() const;
 
  signals:
@@ -40,6 +44,7 @@ class PlaybackView : public QWidget {
   QDateTime time_;
   QImage image_;
   bool selected_ = false;
+  int64_t shown_ = 0;
 };
 
 }  // namespace dvr::viewer

@@ -299,7 +299,14 @@ bool PlaybackWindow::PlayFrom(int row, const QDateTime& time) {
     any |= OpenRow(target, FilesFrom(rows_[static_cast<std::size_t>(target)].channel, time),
                    host::PlayRange{SystemTimeOf(time), {}, false});
   }
-  if (!any) ShowStatus(tr("nothing recorded from %1 on").arg(time.toString("HH:mm:ss")));
+  if (!any) {
+    const QVector<TimelineSpan> spans = timeline_->spans(row);
+    const bool damaged = std::any_of(spans.begin(), spans.end(), [&](const TimelineSpan& span) {
+      return span.kind == TimelineSpan::Kind::Damaged && span.start <= time && time < span.end;
+    });
+    ShowStatus(damaged ? tr("the recording at %1 is damaged: repair it first").arg(time.toString("HH:mm:ss"))
+                       : tr("nothing recorded from %1 on").arg(time.toString("HH:mm:ss")));
+  }
   ApplySound();
   return any;
 }
