@@ -27,6 +27,7 @@
 #include "reference/host/time_text.h"
 #include "reference/viewer/playback_window.h"
 #include "reference/viewer/viewer_window.h"
+#include "tests/reference/viewer/offscreen_test_main.h"
 
 namespace dvr::viewer {
 
@@ -516,19 +517,7 @@ void PlaybackWindowTest::aDraggedSpanIsExportedToAnMp4ThatFfprobeReads() {
 }  // namespace dvr::viewer
 
 int main(int argc, char** argv) {
-  QTemporaryDir home;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-  qputenv("DVR_AUDIO_DEVICE", "null");
-  qunsetenv("KEEPBOOK_DB_PASSWORD");
-  qunsetenv("DVR_TRACE");
-  QApplication application(argc, argv);
-  QCoreApplication::setOrganizationName("dvr");
-  QCoreApplication::setApplicationName("dvrviewer-playback-test");
-  dvr::viewer::PlaybackWindowTest test;
-  return QTest::qExec(&test, argc, argv);
+  return dvr::viewer::RunOffscreenTest<dvr::viewer::PlaybackWindowTest>("dvrviewer-playback-test", argc, argv);
 }
 
 #include "playback_window_test.moc"

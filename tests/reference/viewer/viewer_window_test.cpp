@@ -29,6 +29,7 @@
 #include "tests/reference/live_engine/server_process.h"
 #include "reference/host/snapshot_png.h"
 #include "reference/viewer/viewer_window.h"
+#include "tests/reference/viewer/offscreen_test_main.h"
 
 namespace dvr::viewer {
 
@@ -611,19 +612,7 @@ void ViewerWindowTest::theWindowRemembersItsLayoutAndTiles() {
 }  // namespace dvr::viewer
 
 int main(int argc, char** argv) {
-  QTemporaryDir home;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-  qputenv("DVR_AUDIO_DEVICE", "null");
-  qunsetenv("KEEPBOOK_DB_PASSWORD");
-  qunsetenv("DVR_TRACE");
-  QApplication application(argc, argv);
-  QCoreApplication::setOrganizationName("dvr");
-  QCoreApplication::setApplicationName("dvrviewer-test");
-  dvr::viewer::ViewerWindowTest test;
-  return QTest::qExec(&test, argc, argv);
+  return dvr::viewer::RunOffscreenTest<dvr::viewer::ViewerWindowTest>("dvrviewer-test", argc, argv);
 }
 
 #include "viewer_window_test.moc"
