@@ -27,7 +27,7 @@
 #include "reference/host/time_text.h"
 #include "reference/viewer/playback_window.h"
 #include "reference/viewer/viewer_window.h"
-#include "tests/reference/viewer/offscreen_test_main.h"
+#include "tests/reference/viewer/viewer_test_support.h"
 
 namespace dvr::viewer {
 
@@ -128,11 +128,8 @@ QDateTime PlaybackWindowTest::ClickAt(int row, const QDateTime& time) {
 
 void PlaybackWindowTest::initTestCase() {
   QVERIFY(folder_.isValid());
-  options_.library_folder = DVR_TEST_LIB_DIR;
-  options_.database = host::CopyDatabase(DVR_TEST_DATABASE, folder_.path().toStdString());
-  options_.snapshot_folder = folder_.filePath("snapshots").toStdString();
-  options_.recording_folder = folder_.filePath("recordings").toStdString();
-  QVERIFY(QDir().mkpath(folder_.filePath("recordings")));
+  options_ = TestViewerOptions(folder_);
+  QVERIFY(QDir(folder_.filePath("recordings")).exists());
   simulator_ = std::make_unique<devsim::Simulator>();
   std::vector<devsim::SimulatedDevice*> cameras;
   for (int camera = 0; camera < 2; ++camera) {
