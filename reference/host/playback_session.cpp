@@ -57,6 +57,9 @@ void PlaybackSession::Forget(int channel) {
 }
 
 int PlaybackSession::Open(const std::vector<std::string>& files, const std::optional<PlayRange>& range, bool sound) {
+  // The library makes no more list entries than its capacity, and keeps a
+  // channel with an empty list allocated when it cannot start.
+  if (files.empty() || files.size() > REWINDLE_LIST_CAPACITY) return 0;
   {
     std::lock_guard lock(mutex_);
     failed_file_.clear();

@@ -56,7 +56,8 @@ class PlaybackSession {
   // Opens a channel over files (optionally within range) and starts playing,
   // with its sound when sound is set and the file has any; the channel
   // number, 0 when it did not start. What the session kept of an earlier
-  // channel with that number is forgotten.
+  // channel with that number is forgotten. 0 for no files or more than the
+  // library's list holds (REWINDLE_LIST_CAPACITY).
   int Open(const std::vector<std::string>& files, const std::optional<PlayRange>& range, bool sound = false);
   void Close(int channel);
 

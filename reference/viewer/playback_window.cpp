@@ -324,10 +324,12 @@ bool PlaybackWindow::PlaySpan(int row, const QDateTime& start, const QDateTime& 
   return any;
 }
 
-bool PlaybackWindow::OpenRow(int row, const std::vector<std::string>& files, const host::PlayRange& range) {
+bool PlaybackWindow::OpenRow(int row, std::vector<std::string> files, const host::PlayRange& range) {
   CloseRow(row);
   views_[static_cast<std::size_t>(row)]->Clear();
-  if (files.empty() || files.size() > REWINDLE_LIST_CAPACITY) return false;
+  if (files.empty()) return false;
+  // A list holds the library's capacity: a day of more files plays its first ones.
+  if (files.size() > REWINDLE_LIST_CAPACITY) files.resize(REWINDLE_LIST_CAPACITY);
   const int channel = session_->Open(files, range, row == selected_row_);
   rows_[static_cast<std::size_t>(row)].playing = channel;
   if (channel == 0) {

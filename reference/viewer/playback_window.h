@@ -115,7 +115,7 @@ class PlaybackWindow : public QWidget {
   // The rows a command works on: every playing row together, else the selected one.
   std::vector<int> Targets() const;
   std::vector<int> ClickedRows(int row) const;
-  bool OpenRow(int row, const std::vector<std::string>& files, const host::PlayRange& range);
+  bool OpenRow(int row, std::vector<std::string> files, const host::PlayRange& range);
   void CloseRow(int row);
   void KeepPosition(int row);
   std::optional<QDateTime> KeptPosition(int row) const;
