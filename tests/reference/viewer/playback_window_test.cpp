@@ -83,6 +83,7 @@ class PlaybackWindowTest : public QObject {
   void reopeningResumesFromTheKeptPosition();
   void togetherOneClickStartsEveryChannelAndAloneOnlyItsOwn();
   void aFileMarkedDamagedShowsAsDamagedAndDoesNotPlay();
+  void theSessionRefusesListsTheLibraryCannotHold();
   void aDraggedSpanIsExportedToAnMp4ThatFfprobeReads();
 
  private:
@@ -478,6 +479,19 @@ void PlaybackWindowTest::aFileMarkedDamagedShowsAsDamagedAndDoesNotPlay() {
   QVERIFY(mark(0));
   playback_->Reload();
   QCOMPARE(playback_->timeline()->spans(split_)[1].kind, TimelineSpan::Kind::Recorded);
+}
+
+void PlaybackWindowTest::theSessionRefusesListsTheLibraryCannotHold() {
+  host::PlaybackSession& session = playback_->session();
+  const std::string file = playback_->timeline()->spans(single_).front().file.toStdString();
+  // Past the library's list: refused, nothing written past its entries.
+  QCOMPARE(session.Open(std::vector<std::string>(REWINDLE_LIST_CAPACITY + 1, file), std::nullopt), 0);
+  // An empty list would keep its channel allocated: more of them than
+  // there are channels leave every channel free.
+  for (int attempt = 0; attempt <= REWINDLE_FILE_CHANNELS; ++attempt) QCOMPARE(session.Open({}, std::nullopt), 0);
+  const int channel = session.Open({file}, std::nullopt);
+  QVERIFY(channel != 0);
+  session.Close(channel);
 }
 
 void PlaybackWindowTest::aDraggedSpanIsExportedToAnMp4ThatFfprobeReads() {
