@@ -207,8 +207,6 @@ bool PlaybackWindow::ShowDevice(const QString& device) {
   return true;
 }
 
-void PlaybackWindow::ShowDay(const QDate& day) { day_->setDate(day); }
-
 void PlaybackWindow::ShowChannels() {
   const QString device = devices_->currentText();
   QDate latest;

@@ -55,9 +55,9 @@ class PlaybackWindow : public QWidget {
 
   // Rereads the record log and the recordings' index files.
   void Reload();
-  // Chooses the device (by its address as the record log names it) and the day.
+  // Chooses the device by its address as the record log names it; the day
+  // becomes that of its latest recording.
   bool ShowDevice(const QString& device);
-  void ShowDay(const QDate& day);
 
   // What a click and a drag on row do; false when nothing recorded plays there.
   bool PlayFrom(int row, const QDateTime& time);

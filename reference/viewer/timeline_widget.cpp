@@ -46,7 +46,6 @@ QColor ColourOf(TimelineSpan::Kind kind) {
 }  // namespace
 
 TimelineWidget::TimelineWidget(QWidget* parent) : QWidget(parent) {
-  setMouseTracking(false);
   setMinimumHeight(kAxisHeight + kRowHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
