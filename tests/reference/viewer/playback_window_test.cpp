@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
@@ -21,6 +22,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "reference/capturist/kmx_format.h"
+#include "reference/capturist/record_log.h"
 #include "reference/devsim/simulator.h"
 #include "reference/host/recording_files.h"
 #include "reference/host/snapshot_png.h"
@@ -83,6 +86,7 @@ class PlaybackWindowTest : public QObject {
   void reopeningResumesFromTheKeptPosition();
   void togetherOneClickStartsEveryChannelAndAloneOnlyItsOwn();
   void aFileMarkedDamagedShowsAsDamagedAndDoesNotPlay();
+  void aFileThatBreaksWhilePlayingIsMarkedAndShownDamaged();
   void theSessionRefusesListsTheLibraryCannotHold();
   void aDraggedSpanIsExportedToAnMp4ThatFfprobeReads();
 
@@ -479,6 +483,39 @@ void PlaybackWindowTest::aFileMarkedDamagedShowsAsDamagedAndDoesNotPlay() {
   QVERIFY(mark(0));
   playback_->Reload();
   QCOMPARE(playback_->timeline()->spans(split_)[1].kind, TimelineSpan::Kind::Recorded);
+}
+
+void PlaybackWindowTest::aFileThatBreaksWhilePlayingIsMarkedAndShownDamaged() {
+  // A copy of the first camera's recording whose frames break from the
+  // middle on, in the record log under a device of its own.
+  const TimelineSpan span = playback_->timeline()->spans(single_).front();
+  const QString copy = folder_.filePath("broken.kmx");
+  QVERIFY(QFile::copy(span.file, copy));
+  QVERIFY(QFile::copy(QString(span.file).replace(".kmx", ".idx"), folder_.filePath("broken.idx")));
+  QFile file(copy);
+  QVERIFY(file.open(QIODevice::ReadWrite));
+  const QByteArray bytes = file.readAll();
+  const qsizetype frame = bytes.indexOf("KMXF", bytes.size() / 2);
+  QVERIFY(frame > 0);
+  QVERIFY(file.seek(frame));
+  QVERIFY(file.write(QByteArray(static_cast<int>(kmx::kFrameHeaderSize), '\xff')) == kmx::kFrameHeaderSize);
+  file.close();
+  const char device[] = "192.0.2.7";
+  capturist::AddRecordLogRow(capturist::FindAddRecord(viewer_->database().module()), 1, SystemTimeOf(span.start),
+                             device, copy.toStdString());
+  playback_->Reload();
+  QVERIFY(playback_->ShowDevice(device));
+  QCOMPARE(playback_->rowCount(), 1);
+  QCOMPARE(playback_->timeline()->spans(0).front().kind, TimelineSpan::Kind::Recorded);
+  QVERIFY(!ClickAt(0, span.start.addSecs(1)).isNull());
+  QVERIFY(playback_->channelOf(0) != 0);
+  // The library marks the file in the record log and releases the channel.
+  QTRY_COMPARE_WITH_TIMEOUT(playback_->channelOf(0), 0, kWaitMs);
+  QVERIFY(playback_->statusText().contains("damaged"));
+  QCOMPARE(playback_->timeline()->spans(0).front().kind, TimelineSpan::Kind::Damaged);
+  Save(playback_, "playback_broken");
+  QVERIFY(playback_->ShowDevice(kDevice));
+  QCOMPARE(playback_->rowCount(), 2);
 }
 
 void PlaybackWindowTest::theSessionRefusesListsTheLibraryCannotHold() {
