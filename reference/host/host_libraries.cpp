@@ -95,7 +95,9 @@ void RewindleApi::Bind(const LoadedLibrary& library, std::vector<std::string>& m
   library.Bind(&PlaybackDLStart, "PlaybackDLStart", missing);
   library.Bind(&PlaybackGetDownloadInfo, "PlaybackGetDownloadInfo", missing);
   library.Bind(&PlaybackHandleError, "PlaybackHandleError", missing);
+  library.Bind(&PlaybackSwitchAudio, "PlaybackSwitchAudio", missing);
   library.Bind(&PlaybackPlayNext, "_Z16PlaybackPlayNextiiPi", missing);
+  library.Bind(&PlaybackPlayLast, "_Z16PlaybackPlayLastiPi", missing);
   library.Bind(&fnRewindle, "_Z10fnRewindlev", missing);
 }
 

@@ -76,7 +76,9 @@ struct RewindleApi {
   decltype(&::PlaybackDLStart) PlaybackDLStart;
   decltype(&::PlaybackGetDownloadInfo) PlaybackGetDownloadInfo;
   decltype(&::PlaybackHandleError) PlaybackHandleError;
+  decltype(&::PlaybackSwitchAudio) PlaybackSwitchAudio;
   int (*PlaybackPlayNext)(int channel, int reset, int* at_end);
+  int (*PlaybackPlayLast)(int channel, int* at_start);
   int (*fnRewindle)();
   void Bind(const LoadedLibrary& library, std::vector<std::string>& missing);
 };

@@ -134,6 +134,7 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
   }
   toolbar->addSeparator();
   toolbar->addAction(tr("Settings…"), this, [this] { OpenSettings(); })->setObjectName("settings");
+  toolbar->addAction(tr("Playback…"), this, [this] { OpenPlayback(); })->setObjectName("playback");
   for (int index = 0; index < kTileCount; ++index) {
     connect(grid_->tile(index), &LiveTile::menuRequested, this, &ViewerWindow::ShowTileMenu);
     connect(grid_->tile(index), &LiveTile::selected, this, &ViewerWindow::SetCurrentTile);
@@ -156,6 +157,7 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
 }
 
 ViewerWindow::~ViewerWindow() {
+  delete playback_;
   status_timer_.stop();
   workers_.waitForDone();
   device_commands_.waitForDone();
@@ -787,6 +789,21 @@ SettingsDialog* ViewerWindow::OpenSettings() {
   settings_->show();
   settings_->raise();
   return settings_;
+}
+
+PlaybackWindow* ViewerWindow::OpenPlayback() {
+  if (playback_ == nullptr) {
+    try {
+      playback_ = new PlaybackWindow(options_.library_folder, *database_, this);
+    } catch (const host::HostError& error) {
+      statusBar()->showMessage(QString::fromUtf8(error.what()));
+      return nullptr;
+    }
+    playback_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  playback_->show();
+  playback_->raise();
+  return playback_;
 }
 
 void ViewerWindow::CentreOn(int index, int x, int y) {

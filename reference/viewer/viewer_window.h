@@ -14,6 +14,7 @@
 
 #include <QListWidget>
 #include <QMainWindow>
+#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -25,6 +26,7 @@
 #include "reference/viewer/event_log.h"
 #include "reference/viewer/live_feed.h"
 #include "reference/viewer/live_grid.h"
+#include "reference/viewer/playback_window.h"
 #include "reference/viewer/ptz_panel.h"
 #include "reference/viewer/settings_dialog.h"
 #include "reference/viewer/viewer_host_window.h"
@@ -59,6 +61,9 @@ class ViewerWindow : public QMainWindow {
   void SetCurrentTile(int index);
   // The settings dialog of the current tile's device, shown.
   SettingsDialog* OpenSettings();
+  // The playback window over the recordings the record log lists, shown
+  // (one at a time); nullptr, with the reason shown, when it cannot start.
+  PlaybackWindow* OpenPlayback();
 
   // Rereads the address book into the device list.
   void ReloadDevices();
@@ -180,6 +185,7 @@ class ViewerWindow : public QMainWindow {
   PtzPanel* ptz_panel_;
   EventLog* event_log_;
   SettingsDialog* settings_ = nullptr;
+  QPointer<PlaybackWindow> playback_;  // deleted when closed
   int current_tile_ = 0;
   QTimer status_timer_;
 };

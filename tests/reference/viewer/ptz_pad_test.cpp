@@ -19,7 +19,7 @@
 #include "reference/devsim/simulator.h"
 #include "reference/host/snapshot_png.h"
 #include "reference/viewer/viewer_window.h"
-#include "tests/reference/viewer/offscreen_test_main.h"
+#include "tests/reference/viewer/viewer_test_support.h"
 
 namespace dvr::viewer {
 
@@ -61,10 +61,7 @@ class PtzPadTest : public QObject {
 
 void PtzPadTest::initTestCase() {
   QVERIFY(folder_.isValid());
-  ViewerOptions options;
-  options.library_folder = DVR_TEST_LIB_DIR;
-  options.database = host::CopyDatabase(DVR_TEST_DATABASE, folder_.path().toStdString());
-  options.snapshot_folder = folder_.filePath("snapshots").toStdString();
+  const ViewerOptions options = TestViewerOptions(folder_);
   simulator_ = std::make_unique<devsim::Simulator>();
   keypad_camera_ = &simulator_->AddCamera({.frame_rate = 5, .ptz_protocol = 8});
   short_camera_ = &simulator_->AddCamera({.frame_rate = 5, .ptz_protocol = 27});
@@ -219,7 +216,7 @@ void PtzPadTest::aRecorderChannelsCameraStoresGoesToAndDeletesAPreset() {
 }  // namespace dvr::viewer
 
 int main(int argc, char** argv) {
-  return dvr::viewer::RunOffscreenTest<dvr::viewer::PtzPadTest>(argc, argv, "dvrviewer-ptz-test");
+  return dvr::viewer::RunOffscreenTest<dvr::viewer::PtzPadTest>("dvrviewer-ptz-test", argc, argv);
 }
 
 #include "ptz_pad_test.moc"

@@ -38,7 +38,7 @@
 #include "tests/reference/live_engine/server_process.h"
 #include "reference/host/snapshot_png.h"
 #include "reference/viewer/viewer_window.h"
-#include "tests/reference/viewer/offscreen_test_main.h"
+#include "tests/reference/viewer/viewer_test_support.h"
 
 namespace dvr::viewer {
 
@@ -235,11 +235,8 @@ int ViewerWindowTest::LogRows(const QString& kind) {
 
 void ViewerWindowTest::initTestCase() {
   QVERIFY(folder_.isValid());
-  options_.library_folder = DVR_TEST_LIB_DIR;
-  options_.database = host::CopyDatabase(DVR_TEST_DATABASE, folder_.path().toStdString());
-  options_.snapshot_folder = folder_.filePath("snapshots").toStdString();
-  options_.recording_folder = folder_.filePath("recordings").toStdString();
-  QVERIFY(QDir().mkpath(folder_.filePath("recordings")));
+  options_ = TestViewerOptions(folder_);
+  QVERIFY(QDir(folder_.filePath("recordings")).exists());
   simulator_ = std::make_unique<devsim::Simulator>();
   recorder_ = &simulator_->AddRecorder({.width = kPictureWidth, .height = kPictureHeight, .frame_rate = 10});
   camera_ = &simulator_->AddCamera({.width = kPictureWidth, .height = kPictureHeight, .frame_rate = 10});
@@ -881,7 +878,7 @@ void ViewerWindowTest::theVolumeSetsTheLevelTheSoundOutputReceives() {
 }  // namespace dvr::viewer
 
 int main(int argc, char** argv) {
-  return dvr::viewer::RunOffscreenTest<dvr::viewer::ViewerWindowTest>(argc, argv, "dvrviewer-test");
+  return dvr::viewer::RunOffscreenTest<dvr::viewer::ViewerWindowTest>("dvrviewer-test", argc, argv);
 }
 
 #include "viewer_window_test.moc"

@@ -1,0 +1,125 @@
+#include "reference/viewer/playback_recordings.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <utility>
+
+#include "reference/capturist/kmx_format.h"
+#include "reference/host/database_tables.h"
+#include "reference/host/recording_files.h"
+
+namespace dvr::viewer {
+
+namespace {
+
+const QString kTimeFormat = "yyyy-MM-dd HH:mm:ss";
+
+QDateTime ParseTime(const nlohmann::json& cell) {
+  if (!cell.is_string()) return {};
+  QDateTime time = QDateTime::fromString(QString::fromStdString(cell.get<std::string>()), kTimeFormat);
+  time.setTimeSpec(Qt::UTC);
+  return time.isValid() && time.date().year() > 1900 ? time : QDateTime();
+}
+
+// The title the recording's header carries, else its slot.
+QString TitleOf(const std::string& path) {
+  std::array<unsigned char, kRecordingHeaderSize> header{};
+  std::ifstream file(path, std::ios::binary);
+  if (!file.read(reinterpret_cast<char*>(header.data()), header.size())) return QObject::tr("unknown");
+  const kmx::RecordingSummary summary = kmx::DecodeRecordingSummary(header.data());
+  const QString title = QString::fromUtf8(summary.title, static_cast<int>(strnlen(summary.title, sizeof summary.title)));
+  return title.isEmpty() ? QObject::tr("slot %1").arg(summary.slot) : title;
+}
+
+bool Undamaged(const RecordedFile& file) { return !file.damaged; }
+
+}  // namespace
+
+QDateTime DateTimeOf(const SYSTEMTIME& time) {
+  return QDateTime(QDate(time.wYear, time.wMonth, time.wDay),
+                   QTime(time.wHour, time.wMinute, time.wSecond, time.wMilliseconds), Qt::UTC);
+}
+
+SYSTEMTIME SystemTimeOf(const QDateTime& time) {
+  const QDateTime utc = time.toUTC();
+  SYSTEMTIME result{};
+  result.wYear = static_cast<uint16_t>(utc.date().year());
+  result.wMonth = static_cast<uint16_t>(utc.date().month());
+  result.wDayOfWeek = static_cast<uint16_t>(utc.date().dayOfWeek() % 7);
+  result.wDay = static_cast<uint16_t>(utc.date().day());
+  result.wHour = static_cast<uint16_t>(utc.time().hour());
+  result.wMinute = static_cast<uint16_t>(utc.time().minute());
+  result.wSecond = static_cast<uint16_t>(utc.time().second());
+  result.wMilliseconds = static_cast<uint16_t>(utc.time().msec());
+  return result;
+}
+
+std::vector<RecordedChannel> ReadRecordings(const host::DatabaseSession& database) {
+  std::map<std::pair<QString, QString>, RecordedChannel> channels;
+  for (const nlohmann::json& row : database.ReadTable(*host::FindTable("recordlog"))) {
+    const std::string path = row.value("FileURL", std::string());
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) continue;
+    RecordedFile file;
+    file.path = path;
+    file.damaged = row.value("ErrorMark", false);
+    if (const std::optional<host::RecordingSpan> span = host::ReadRecordingSpan(path)) {
+      file.start = DateTimeOf(span->first);
+      file.end = DateTimeOf(span->last).addSecs(1);
+    } else {
+      file.start = ParseTime(row["StartTime"]);
+      const QDateTime end = ParseTime(row["EndTime"]);
+      file.end = end.isValid() && end > file.start ? end : file.start.addSecs(1);
+    }
+    if (!file.start.isValid()) continue;
+    const QString device = QString::fromStdString(row.value("IP", std::string()));
+    const QString title = TitleOf(path);
+    RecordedChannel& channel = channels[{device, title}];
+    channel.device = device;
+    channel.title = title;
+    channel.files.push_back(std::move(file));
+  }
+  std::vector<RecordedChannel> result;
+  for (auto& [key, channel] : channels) {
+    std::sort(channel.files.begin(), channel.files.end(),
+              [](const RecordedFile& one, const RecordedFile& other) { return one.start < other.start; });
+    result.push_back(std::move(channel));
+  }
+  return result;
+}
+
+QVector<TimelineSpan> SpansOfDay(const RecordedChannel& channel, const QDate& day) {
+  const QDateTime midnight(day, QTime(0, 0), Qt::UTC);
+  const QDateTime next = midnight.addDays(1);
+  QVector<TimelineSpan> spans;
+  for (const RecordedFile& file : channel.files) {
+    if (file.end <= midnight || file.start >= next) continue;
+    spans.push_back(TimelineSpan{file.start, file.end,
+                                 file.damaged ? TimelineSpan::Kind::Damaged : TimelineSpan::Kind::Recorded,
+                                 QString::fromStdString(file.path)});
+  }
+  return spans;
+}
+
+std::vector<std::string> FilesFrom(const RecordedChannel& channel, const QDateTime& time) {
+  const QDateTime next = QDateTime(time.date(), QTime(0, 0), Qt::UTC).addDays(1);
+  std::vector<std::string> files;
+  for (const RecordedFile& file : channel.files) {
+    if (Undamaged(file) && file.end > time && file.start < next) files.push_back(file.path);
+  }
+  return files;
+}
+
+std::vector<std::string> FilesOverlapping(const RecordedChannel& channel, const QDateTime& start, const QDateTime& end) {
+  std::vector<std::string> files;
+  for (const RecordedFile& file : channel.files) {
+    if (Undamaged(file) && file.end > start && file.start < end) files.push_back(file.path);
+  }
+  return files;
+}
+
+}  // namespace dvr::viewer
