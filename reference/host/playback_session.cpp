@@ -77,6 +77,10 @@ void PlaybackSession::Close(int channel) {
   });
 }
 
+bool PlaybackSession::StartRepair(const std::string& path) {
+  return engine_library_.api.ReferencePlaybackEngine_Repair(engine_, path.c_str()) == 1;
+}
+
 unsigned char PlaybackSession::State(int channel) {
   return loop_.Invoke([&] {
     unsigned char state = 0;

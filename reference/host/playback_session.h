@@ -67,6 +67,11 @@ class PlaybackSession {
   uint64_t changes() const;
   bool WaitForChange(uint64_t seen, std::chrono::milliseconds wait);
 
+  // Has the engine repair the recording at path (not open on a channel);
+  // the library posts its progress as message 2041. False when the engine
+  // did not start it (another repair runs).
+  bool StartRepair(const std::string& path);
+
   const RewindleApi& api() const { return rewindle_.api; }
 
  private:

@@ -126,6 +126,8 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
   }
   toolbar->addSeparator();
   toolbar->addAction(tr("Settings…"), this, [this] { OpenSettings(); })->setObjectName("settings");
+  toolbar->addAction(tr("On a device…"), this, [this] { OpenDeviceRecordings(); })->setObjectName("device-recordings");
+  toolbar->addAction(tr("Damaged…"), this, [this] { OpenFileRepair(); })->setObjectName("file-repair");
   for (int index = 0; index < kTileCount; ++index) {
     connect(grid_->tile(index), &LiveTile::menuRequested, this, &ViewerWindow::ShowTileMenu);
     connect(grid_->tile(index), &LiveTile::selected, this, &ViewerWindow::SetCurrentTile);
@@ -143,12 +145,63 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
 }
 
 ViewerWindow::~ViewerWindow() {
+  // The panels use the message loop and the playback session, which go first.
+  delete device_recordings_;
+  delete file_repair_;
   status_timer_.stop();
   workers_.waitForDone();
   device_commands_.waitForDone();
   for (int index = 0; index < kTileCount; ++index) grid_->tile(index)->SetFeed(nullptr);
+  playback_.reset();
   live_.reset();  // every connection logged out: no callback uses a feed any more
   devices_.clear();
+}
+
+host::PlaybackSession& ViewerWindow::playback() {
+  if (!playback_) playback_ = std::make_unique<host::PlaybackSession>(loop_, options_.library_folder, database_->module());
+  return *playback_;
+}
+
+DeviceRecordingsPanel* ViewerWindow::OpenDeviceRecordings() {
+  if (device_recordings_ == nullptr) {
+    DeviceRecordingsContext context;
+    try {
+      context.playback = &playback();
+    } catch (const host::HostError& error) {
+      statusBar()->showMessage(QString::fromStdString(error.what()));
+      return nullptr;
+    }
+    context.loop = &loop_;
+    context.streamdesk = &live_->api();
+    context.replies = &live_->replies();
+    context.database = database_.get();
+    context.folder = QString::fromStdString(options_.recording_folder);
+    device_recordings_ = new DeviceRecordingsPanel(context, this);
+  }
+  std::vector<RecordingsDevice> devices;
+  for (const auto& [id, device] : devices_) {
+    devices.push_back({QString::fromStdString(device.entry.login.Device()), device.entry.login,
+                       device.state == DeviceState::kLive && device.monitor != nullptr ? device.monitor->slot() : 0});
+  }
+  device_recordings_->SetDevices(devices);
+  device_recordings_->show();
+  device_recordings_->raise();
+  return device_recordings_;
+}
+
+FileRepairPanel* ViewerWindow::OpenFileRepair() {
+  if (file_repair_ == nullptr) {
+    try {
+      file_repair_ = new FileRepairPanel(loop_, playback(), *database_, this);
+    } catch (const host::HostError& error) {
+      statusBar()->showMessage(QString::fromStdString(error.what()));
+      return nullptr;
+    }
+  }
+  file_repair_->Refresh();
+  file_repair_->show();
+  file_repair_->raise();
+  return file_repair_;
 }
 
 QString ViewerWindow::Key(const host::DeviceLogin& login) {

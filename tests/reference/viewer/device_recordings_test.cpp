@@ -1,0 +1,489 @@
+// The viewer's panels of what a recorder holds and of damaged recordings,
+// driven as a person drives them, offscreen, against a simulated recorder in
+// this process that recorded a few seconds of each channel at start-up: the
+// search by channel and span, a download with its progress bar that then
+// plays, a cancelled and a broken download that leave nothing under their
+// names, a refused login, and a damaged recording marked by the playback
+// library and repaired with its progress. A slow relay in front of the
+// recorder keeps a download running long enough to be cancelled or cut.
+// The panels' pictures are saved beside the test.
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "keepbook.h"
+#include "reference/devsim/simulator.h"
+#include "reference/host/database_tables.h"
+#include "reference/viewer/viewer_window.h"
+
+namespace dvr::viewer {
+
+namespace {
+
+constexpr int kRecordedSeconds = 6;
+constexpr int kPieceSeconds = 2;
+constexpr int kWaitMs = 20000;
+// The relay hands the recorder's bytes on at this rate, so that a download
+// of the recording takes some seconds.
+constexpr int kRelayBytesPerSecond = 150 * 1024;
+constexpr std::size_t kRelayChunk = 4096;
+// The index file: 36-byte entries, each with its picture's position in the
+// recording at offset 4 (little-endian).
+constexpr qint64 kIndexEntrySize = 36;
+constexpr qint64 kIndexPositionOffset = 4;
+
+int LoopbackSocket(uint16_t port, bool listen) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  const bool ok = listen ? ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 16) == 0
+                         : ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (!ok) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A TCP relay on loopback in front of a device: what the device sends goes
+// on at a slow rate; Cut ends every connection and refuses new ones, as a
+// device that drops off the network does.
+class SlowRelay {
+ public:
+  explicit SlowRelay(uint16_t target) : target_(target), listener_(LoopbackSocket(0, true)) {
+    if (listener_ < 0) qFatal("no loopback listener");
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { Accept(); });
+  }
+  ~SlowRelay() {
+    Cut();
+    for (std::thread& relay : relays_) relay.join();
+  }
+  uint16_t port() const { return port_; }
+
+  void Cut() {
+    if (cut_.exchange(true)) return;
+    acceptor_.join();
+    ::close(listener_);
+    std::lock_guard lock(mutex_);
+    for (const int fd : open_) ::shutdown(fd, SHUT_RDWR);
+  }
+
+ private:
+  void Accept() {
+    pollfd waiting{listener_, POLLIN, 0};
+    while (!cut_.load()) {
+      if (::poll(&waiting, 1, 50) <= 0) continue;
+      const int client = ::accept(listener_, nullptr, nullptr);
+      if (client < 0) continue;
+      const int device = LoopbackSocket(target_, false);
+      std::lock_guard lock(mutex_);
+      open_.push_back(client);
+      if (device >= 0) open_.push_back(device);
+      relays_.emplace_back([this, client, device] { Relay(client, device); });
+    }
+  }
+
+  void Relay(int client, int device) {
+    std::vector<char> buffer(kRelayChunk);
+    pollfd ends[2] = {{client, POLLIN, 0}, {device, POLLIN, 0}};
+    while (device >= 0 && !cut_.load()) {
+      if (::poll(ends, 2, 50) <= 0) continue;
+      if (ends[0].revents != 0) {
+        const ssize_t got = ::read(client, buffer.data(), buffer.size());
+        if (got <= 0 || ::send(device, buffer.data(), static_cast<std::size_t>(got), MSG_NOSIGNAL) != got) break;
+      }
+      if (ends[1].revents != 0) {
+        const ssize_t got = ::read(device, buffer.data(), buffer.size());
+        if (got <= 0 || ::send(client, buffer.data(), static_cast<std::size_t>(got), MSG_NOSIGNAL) != got) break;
+        // The rate itself is what this relay is for.
+        std::this_thread::sleep_for(std::chrono::microseconds(got * 1000000 / kRelayBytesPerSecond));
+      }
+    }
+    std::lock_guard lock(mutex_);
+    for (const int fd : {client, device}) {
+      if (fd < 0) continue;
+      ::shutdown(fd, SHUT_RDWR);
+      ::close(fd);
+      std::erase(open_, fd);
+    }
+  }
+
+  const uint16_t target_;
+  const int listener_;
+  uint16_t port_ = 0;
+  std::atomic<bool> cut_{false};
+  std::mutex mutex_;
+  std::vector<int> open_;
+  std::vector<std::thread> relays_;
+  std::thread acceptor_;
+};
+
+void Save(QWidget* widget, const QString& name) {
+  widget->grab().save(QDir(DVR_TEST_OUTPUT_DIR).filePath(name + ".png"), "PNG");
+}
+
+// Everything in the folder, sub-folders included, by relative path.
+QStringList FolderContents(const QString& path) {
+  QStringList names;
+  const QDir folder(path);
+  for (const QFileInfo& entry : folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    names.append(entry.fileName());
+    if (entry.isDir()) {
+      for (const QString& inner : FolderContents(entry.filePath())) names.append(entry.fileName() + "/" + inner);
+    }
+  }
+  names.sort();
+  return names;
+}
+
+// Values a progress bar took between 1 and 99.
+int IntermediateValues(const QSignalSpy& spy) {
+  int values = 0;
+  for (const QList<QVariant>& call : spy) values += call.at(0).toInt() > 0 && call.at(0).toInt() < 100 ? 1 : 0;
+  return values;
+}
+
+}  // namespace
+
+class DeviceRecordingsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void theSearchListsTheRecordingsOfTheChannelsWithinTheSpan();
+  void aDownloadReachesFullWithItsProgressShownAndThenPlays();
+  void aCancelledDownloadLeavesNothingUnderItsName();
+  void aDeviceThatBreaksOffShowsTheFailureAndLeavesNothing();
+  void aRefusedLoginIsShown();
+  void aDamagedRecordingShowsAsDamagedAndIsRepairedWithItsProgressThenPlays();
+
+ private:
+  // The panel with the address book's devices, device chosen, searched
+  // over the recordings' day and the channels given.
+  DeviceRecordingsPanel* SearchedPanel(const QString& device, const QList<int>& channels);
+  QString RecordingsFolder() const { return folder_.filePath("recordings"); }
+
+  QTemporaryDir folder_;
+  ViewerOptions options_;
+  std::unique_ptr<devsim::Simulator> simulator_;
+  devsim::SimulatedDevice* recorder_ = nullptr;
+  std::unique_ptr<SlowRelay> relay_;
+  std::unique_ptr<ViewerWindow> window_;
+  QDateTime recorded_from_;
+  QStringList downloaded_;
+};
+
+void DeviceRecordingsTest::initTestCase() {
+  QVERIFY(folder_.isValid());
+  QVERIFY(!folder_.path().contains(' '));
+  options_.library_folder = DVR_TEST_LIB_DIR;
+  options_.database = host::CopyDatabase(DVR_TEST_DATABASE, folder_.path().toStdString());
+  options_.snapshot_folder = folder_.filePath("snapshots").toStdString();
+  options_.recording_folder = RecordingsFolder().toStdString();
+  QVERIFY(QDir().mkpath(RecordingsFolder()));
+  const QDateTime started = QDateTime::currentDateTime();
+  simulator_ = std::make_unique<devsim::Simulator>();
+  recorder_ = &simulator_->AddRecorder({.width = 352,
+                                        .height = 288,
+                                        .frame_rate = 10,
+                                        .recorded_seconds = kRecordedSeconds,
+                                        .recording_piece_seconds = kPieceSeconds});
+  recorded_from_ = started.addSecs(-kRecordedSeconds);
+  relay_ = std::make_unique<SlowRelay>(recorder_->port());
+  window_ = std::make_unique<ViewerWindow>(options_);
+  window_->resize(1000, 700);
+  window_->show();
+  for (const uint16_t port : {recorder_->port(), relay_->port()}) {
+    host::DeviceLogin login;
+    login.address = recorder_->address();
+    login.port = port;
+    window_->book().Add(login);
+  }
+  window_->ReloadDevices();
+}
+
+void DeviceRecordingsTest::cleanupTestCase() {
+  window_.reset();
+  relay_.reset();
+  simulator_.reset();
+}
+
+DeviceRecordingsPanel* DeviceRecordingsTest::SearchedPanel(const QString& device, const QList<int>& channels) {
+  DeviceRecordingsPanel* panel = window_->OpenDeviceRecordings();
+  if (panel == nullptr) return nullptr;
+  const int index = panel->deviceChoice()->findText(device, Qt::MatchStartsWith);
+  if (index < 0) return nullptr;
+  panel->deviceChoice()->setCurrentIndex(index);
+  panel->SetChannels(channels);
+  panel->SetSpan(recorded_from_.addSecs(-3600), recorded_from_.addSecs(3600));
+  QSignalSpy found(panel, &DeviceRecordingsPanel::recordingsFound);
+  QTest::mouseClick(panel->searchButton(), Qt::LeftButton);
+  if (!found.wait(kWaitMs)) return nullptr;
+  return panel;
+}
+
+void DeviceRecordingsTest::theSearchListsTheRecordingsOfTheChannelsWithinTheSpan() {
+  const QString direct = QString("%1:%2").arg(QString::fromStdString(recorder_->address())).arg(recorder_->port());
+  DeviceRecordingsPanel* panel = SearchedPanel(direct, {2, 4});
+  QVERIFY(panel != nullptr);
+  QCOMPARE(panel->recordings().size(), 2);
+  QCOMPARE(panel->table()->rowCount(), 2);
+  QList<int> channels;
+  for (const DeviceRecording& recording : panel->recordings()) {
+    channels.append(recording.channel);
+    QCOMPARE(recording.name, QString("CH%1").arg(recording.channel));
+    QCOMPARE(recording.device, direct);
+    // Recorded at start-up, ending at the device's time then.
+    QVERIFY2(std::abs(recording.start.secsTo(recorded_from_)) <= 3, qPrintable(recording.start.toString(Qt::ISODate)));
+    QVERIFY(!recording.end.isValid());
+    QCOMPARE(recording.bytes, qint64{-1});
+  }
+  QCOMPARE(channels, (QList<int>{2, 4}));
+  Save(panel, "device_recordings_search");
+
+  // A span that ends before the recordings began lists none of them.
+  panel->SetChannels({});
+  panel->SetSpan(recorded_from_.addSecs(-7200), recorded_from_.addSecs(-3600));
+  QSignalSpy found(panel, &DeviceRecordingsPanel::recordingsFound);
+  QVERIFY(panel->Search());
+  QVERIFY(!panel->Search());  // one query at a time
+  QVERIFY(found.wait(kWaitMs));
+  QCOMPARE(panel->recordings().size(), 0);
+  QVERIFY(!panel->downloadButton()->isEnabled());
+}
+
+void DeviceRecordingsTest::aDownloadReachesFullWithItsProgressShownAndThenPlays() {
+  const QString direct = QString("%1:%2").arg(QString::fromStdString(recorder_->address())).arg(recorder_->port());
+  DeviceRecordingsPanel* panel = SearchedPanel(direct, {1});
+  QVERIFY(panel != nullptr);
+  QCOMPARE(panel->recordings().size(), 1);
+  QSignalSpy values(panel->progress(), &QProgressBar::valueChanged);
+  QSignalSpy downloaded(panel, &DeviceRecordingsPanel::filesDownloaded);
+  QSignalSpy over(panel, &DeviceRecordingsPanel::downloadsOver);
+  panel->table()->selectRow(0);
+  QTest::mouseClick(panel->downloadButton(), Qt::LeftButton);
+  QVERIFY(panel->busy());
+  QVERIFY(panel->cancelButton()->isEnabled());
+  QVERIFY(over.wait(kWaitMs));
+  QCOMPARE(downloaded.size(), 1);
+  QVERIFY2(IntermediateValues(values) >= 2, qPrintable(QString("%1 values between 1 and 99").arg(IntermediateValues(values))));
+  QCOMPARE(panel->progress()->value(), 100);
+  QVERIFY(panel->statusLabel()->text().startsWith("Downloaded CH1"));
+  Save(panel, "device_recordings_downloaded");
+
+  // The pieces, under their final names in the recordings folder, and
+  // nothing else left there.
+  const QStringList files = downloaded.at(0).at(0).toStringList();
+  QCOMPARE(files.size(), kRecordedSeconds / kPieceSeconds);
+  QStringList expected;
+  const QString stem = QFileInfo(files.front()).completeBaseName();
+  QCOMPARE(stem, "CH1_" + panel->recordings().front().start.toString("yyyyMMdd_HHmmss"));
+  expected.append(stem + ".grp");
+  for (const QString& file : files) {
+    QCOMPARE(QFileInfo(file).absolutePath(), QDir(RecordingsFolder()).absolutePath());
+    expected.append(QFileInfo(file).fileName());
+    expected.append(QFileInfo(file).completeBaseName() + ".idx");
+  }
+  expected.sort();
+  QCOMPARE(FolderContents(RecordingsFolder()), expected);
+  const DeviceRecording& recording = panel->recordings().front();
+  QCOMPARE(recording.files, files);
+  QVERIFY(recording.bytes > 0);
+  QVERIFY(recording.end.isValid());
+  QVERIFY2(std::abs(recording.start.secsTo(recording.end) - kRecordedSeconds) <= 1, qPrintable(recording.end.toString(Qt::ISODate)));
+
+  // The download log has its row, naming the first piece.
+  const nlohmann::json rows = window_->database().ReadTable(*host::FindTable("downloadlog"));
+  QCOMPARE(rows.size(), std::size_t{1});
+  QCOMPARE(QString::fromStdString(rows[0]["FileUrl"].get<std::string>()), files.front());
+
+  // And it plays: pictures arrive through the playback library.
+  host::PlaybackSession& playback = window_->playback();
+  std::vector<std::string> pieces;
+  for (const QString& file : files) pieces.push_back(file.toStdString());
+  const int channel = playback.Open(pieces, std::nullopt);
+  QVERIFY(channel != 0);
+  QVERIFY(playback.WaitForPictures(5, std::chrono::milliseconds(kWaitMs)));
+  playback.Close(channel);
+  for (const QString& file : files) downloaded_.append(file);
+}
+
+void DeviceRecordingsTest::aCancelledDownloadLeavesNothingUnderItsName() {
+  const QStringList before = FolderContents(RecordingsFolder());
+  const QString slow = QString("%1:%2").arg(QString::fromStdString(recorder_->address())).arg(relay_->port());
+  DeviceRecordingsPanel* panel = SearchedPanel(slow, {2});
+  QVERIFY(panel != nullptr);
+  QCOMPARE(panel->recordings().size(), 1);
+  QSignalSpy downloaded(panel, &DeviceRecordingsPanel::filesDownloaded);
+  QSignalSpy failed(panel, &DeviceRecordingsPanel::downloadFailed);
+  QVERIFY(panel->Download({0}));
+  QTRY_VERIFY_WITH_TIMEOUT(panel->progress()->value() > 0, kWaitMs);
+  QVERIFY(panel->progress()->value() < 100);
+  // The download's own folder is there while it runs.
+  QVERIFY(FolderContents(RecordingsFolder()).size() > before.size());
+  Save(panel, "device_recordings_downloading");
+  QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+  QVERIFY(failed.wait(kWaitMs));
+  QCOMPARE(failed.at(0).at(0).toString(), QString("cancelled"));
+  QCOMPARE(downloaded.size(), 0);
+  QVERIFY(!panel->busy());
+  QCOMPARE(FolderContents(RecordingsFolder()), before);
+  QCOMPARE(window_->database().ReadTable(*host::FindTable("downloadlog")).size(), std::size_t{1});
+}
+
+void DeviceRecordingsTest::aDeviceThatBreaksOffShowsTheFailureAndLeavesNothing() {
+  const QStringList before = FolderContents(RecordingsFolder());
+  const QString slow = QString("%1:%2").arg(QString::fromStdString(recorder_->address())).arg(relay_->port());
+  DeviceRecordingsPanel* panel = SearchedPanel(slow, {3});
+  QVERIFY(panel != nullptr);
+  QSignalSpy failed(panel, &DeviceRecordingsPanel::downloadFailed);
+  QVERIFY(panel->Download({0}));
+  QTRY_VERIFY_WITH_TIMEOUT(panel->progress()->value() > 0, kWaitMs);
+  relay_->Cut();
+  QVERIFY(failed.wait(kWaitMs));
+  QVERIFY2(failed.at(0).at(0).toString().contains("broke off"), qPrintable(failed.at(0).at(0).toString()));
+  QVERIFY(panel->statusLabel()->text().startsWith("Download failed"));
+  Save(panel, "device_recordings_broken");
+  QCOMPARE(FolderContents(RecordingsFolder()), before);
+}
+
+void DeviceRecordingsTest::aRefusedLoginIsShown() {
+  DeviceRecordingsPanel* panel = window_->OpenDeviceRecordings();
+  QVERIFY(panel != nullptr);
+  host::DeviceLogin login;
+  login.address = recorder_->address();
+  login.port = recorder_->port();
+  login.password = "wrong";
+  // And a device that is not there at all: the relay, cut.
+  host::DeviceLogin gone = login;
+  gone.port = relay_->port();
+  gone.password.clear();
+  panel->SetDevices({{"refused", login, 0}, {"gone", gone, 0}});
+  QVERIFY(panel->recordings().size() > 0);  // of the last search
+  QSignalSpy failed(panel, &DeviceRecordingsPanel::searchFailed);
+  QVERIFY(panel->Search());
+  QVERIFY(failed.wait(kWaitMs));
+  QCOMPARE(failed.at(0).at(0).toString(),
+           QString("the recorder did not answer the disk query: the device refused it (a wrong user or password, or no recorder)"));
+  QVERIFY(panel->statusLabel()->text().startsWith("The search failed: "));
+  QCOMPARE(panel->recordings().size(), 0);
+  QCOMPARE(panel->table()->rowCount(), 0);
+  Save(panel, "device_recordings_refused");
+  panel->deviceChoice()->setCurrentIndex(1);
+  QVERIFY(panel->Search());
+  QVERIFY(failed.wait(kWaitMs));
+  QCOMPARE(failed.at(1).at(0).toString(), QString("the recorder did not answer the disk query: nothing answers at 127.0.0.1:%1")
+                                              .arg(relay_->port()));
+}
+
+void DeviceRecordingsTest::aDamagedRecordingShowsAsDamagedAndIsRepairedWithItsProgressThenPlays() {
+  QVERIFY(!downloaded_.isEmpty());
+  // A recording of the record log, whose second picture is overwritten by zeros.
+  const QString path = QDir(RecordingsFolder()).filePath("damaged.kmx");
+  const QString index_path = QDir(RecordingsFolder()).filePath("damaged.idx");
+  QVERIFY(QFile::copy(downloaded_.front(), path));
+  QVERIFY(QFile::copy(QFileInfo(downloaded_.front()).path() + "/" + QFileInfo(downloaded_.front()).completeBaseName() + ".idx",
+                      index_path));
+  QFile index(index_path);
+  QVERIFY(index.open(QIODevice::ReadOnly));
+  QVERIFY(index.seek(kIndexEntrySize + kIndexPositionOffset));
+  uint32_t position = 0;
+  QCOMPARE(index.read(reinterpret_cast<char*>(&position), sizeof position), qint64{sizeof position});
+  index.close();
+  QFile recording(path);
+  QVERIFY(recording.open(QIODevice::ReadWrite));
+  const qint64 size = recording.size();
+  QVERIFY(position > 0 && position + 2000 < size);
+  QVERIFY(recording.seek(position));
+  QCOMPARE(recording.write(QByteArray(2000, '\0')), qint64{2000});
+  recording.close();
+  KeepbookRecordLog row{};
+  row.start_time = SYSTEMTIME{2027, 1, 0, 4, 10, 0, 0, 0};
+  std::strncpy(row.address, "127.0.0.1", sizeof row.address - 1);
+  std::strncpy(row.file_path, path.toUtf8().constData(), sizeof row.file_path - 1);
+  QCOMPARE(window_->database().api().DBAddRecord(KEEPBOOK_RECORD_LOG_1, &row), 1);
+
+  // Played, the library finds it damaged and marks it.
+  FileRepairPanel* repair = window_->OpenFileRepair();
+  QVERIFY(repair != nullptr);
+  QCOMPARE(repair->table()->rowCount(), 0);
+  host::PlaybackSession& playback = window_->playback();
+  int channel = playback.Open({path.toStdString()}, std::nullopt);
+  QVERIFY(channel != 0);
+  for (int i = 0; i < 4; ++i) playback.Fast(channel);
+  QVERIFY(playback.WaitForEvent(REWINDLE_PLAYBACK_RELEASED, channel, 1, std::chrono::milliseconds(kWaitMs)));
+  repair->Refresh();
+  QCOMPARE(repair->table()->rowCount(), 1);
+  QCOMPARE(repair->table()->item(0, 1)->text(), path);
+  Save(repair, "file_repair_damaged");
+
+  // Repaired with its progress, its mark cleared.
+  QSignalSpy values(repair->progress(), &QProgressBar::valueChanged);
+  QSignalSpy finished(repair, &FileRepairPanel::repairFinished);
+  repair->table()->selectRow(0);
+  QTest::mouseClick(repair->repairButton(), Qt::LeftButton);
+  QVERIFY(repair->running());
+  QVERIFY(finished.wait(kWaitMs));
+  QCOMPARE(finished.at(0).at(0).toString(), path);
+  QVERIFY(finished.at(0).at(1).toBool());
+  QVERIFY2(IntermediateValues(values) >= 1, qPrintable(QString("%1 values between 1 and 99").arg(IntermediateValues(values))));
+  QCOMPARE(repair->progress()->value(), 100);
+  QVERIFY2(repair->outcome()->text().startsWith("Repaired: " + path), qPrintable(repair->outcome()->text()));
+  QCOMPARE(repair->table()->rowCount(), 0);
+  Save(repair, "file_repair_repaired");
+  QVERIFY(QFileInfo(path).size() < size);
+
+  // It plays to its end now.
+  channel = playback.Open({path.toStdString()}, std::nullopt);
+  QVERIFY(channel != 0);
+  for (int i = 0; i < 4; ++i) playback.Fast(channel);
+  QVERIFY(playback.WaitForEvent(REWINDLE_PLAYBACK_AT_END, channel, 1, std::chrono::milliseconds(kWaitMs)));
+  QVERIFY(!playback.BrokenFileSeen(channel));
+  QVERIFY(playback.pictures() > 0);
+  playback.Close(channel);
+}
+
+}  // namespace dvr::viewer
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+  qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+  qputenv("DVR_AUDIO_DEVICE", "null");
+  qunsetenv("KEEPBOOK_DB_PASSWORD");
+  qunsetenv("DVR_TRACE");
+  QApplication application(argc, argv);
+  QCoreApplication::setOrganizationName("dvr");
+  QCoreApplication::setApplicationName("dvrviewer-recordings-test");
+  dvr::viewer::DeviceRecordingsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "device_recordings_test.moc"
