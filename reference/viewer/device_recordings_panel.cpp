@@ -193,10 +193,14 @@ DeviceRecordingsPanel::~DeviceRecordingsPanel() {
 }
 
 void DeviceRecordingsPanel::SetDevices(const std::vector<RecordingsDevice>& devices) {
+  const std::optional<RecordingsDevice> chosen = ChosenDevice();
   devices_ = devices;
   device_choice_->clear();
   for (const RecordingsDevice& device : devices_) {
     device_choice_->addItem(device.title + (device.slot != 0 ? tr(" (connected)") : QString()));
+    if (chosen && DeviceKey(chosen->login) == DeviceKey(device.login)) {
+      device_choice_->setCurrentIndex(device_choice_->count() - 1);
+    }
   }
 }
 
@@ -235,12 +239,6 @@ void DeviceRecordingsPanel::SetBusy(bool busy) {
   cancel_button_->setEnabled(busy && current_ >= 0);
 }
 
-QString DeviceRecordingsPanel::DeviceAnswer() const {
-  if (context_.replies == nullptr) return {};
-  const QString reply = QString::fromStdString(context_.replies->LastReply()).trimmed();
-  return reply.isEmpty() ? QString() : tr(" (the device answered: %1)").arg(reply);
-}
-
 bool DeviceRecordingsPanel::Search() {
   const std::optional<RecordingsDevice> device = ChosenDevice();
   if (busy_ || !device) return false;
@@ -255,7 +253,7 @@ bool DeviceRecordingsPanel::Search() {
     } catch (const host::HostError& failure) {
       // The library's result does not say why a query failed: a device that
       // is there refused it.
-      error = QString::fromStdString(failure.what()) + DeviceAnswer() +
+      error = QString::fromStdString(failure.what()) +
               (Answers(device.login.address, device.login.port, kAnswerWait)
                    ? tr(": the device refused it (a wrong user or password, or no recorder)")
                    : tr(": nothing answers at %1").arg(DeviceKey(device.login)));

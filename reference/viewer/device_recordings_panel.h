@@ -35,7 +35,6 @@
 #include "reference/host/login_options.h"
 #include "reference/host/message_loop.h"
 #include "reference/host/playback_session.h"
-#include "reference/host/reply_keeping_engine.h"
 
 namespace dvr::viewer {
 
@@ -65,7 +64,6 @@ struct RecordingsDevice {
 struct DeviceRecordingsContext {
   host::MessageLoop* loop = nullptr;
   const host::StreamdeskApi* streamdesk = nullptr;
-  const host::ReplyKeepingEngine* replies = nullptr;  // the devices' last answers; may be null
   host::PlaybackSession* playback = nullptr;
   host::DatabaseSession* database = nullptr;  // the download log; used on the window's thread
   QString folder;                             // the viewer's recordings folder
@@ -135,8 +133,6 @@ class DeviceRecordingsPanel : public QDialog {
   void StartNext();
   // On the worker: one download, whole or not at all.
   Finished RunDownload(const RecordingsDevice& device, const DeviceRecording& recording);
-  // The device's refusal in its own words, when it answered.
-  QString DeviceAnswer() const;
 
   const DeviceRecordingsContext context_;
   std::vector<RecordingsDevice> devices_;

@@ -173,7 +173,6 @@ DeviceRecordingsPanel* ViewerWindow::OpenDeviceRecordings() {
     }
     context.loop = &loop_;
     context.streamdesk = &live_->api();
-    context.replies = &live_->replies();
     context.database = database_.get();
     context.folder = QString::fromStdString(options_.recording_folder);
     device_recordings_ = new DeviceRecordingsPanel(context, this);

@@ -278,9 +278,14 @@ void DeviceRecordingsTest::theSearchListsTheRecordingsOfTheChannelsWithinTheSpan
 }
 
 void DeviceRecordingsTest::aDownloadReachesFullWithItsProgressShownAndThenPlays() {
+  // This time through the recorder's live connection.
+  const int id = window_->DeviceId(recorder_->address(), recorder_->port());
+  window_->Connect(id);
+  QTRY_COMPARE_WITH_TIMEOUT(window_->State(id), DeviceState::kLive, kWaitMs);
   const QString direct = QString("%1:%2").arg(QString::fromStdString(recorder_->address())).arg(recorder_->port());
   DeviceRecordingsPanel* panel = SearchedPanel(direct, {1});
   QVERIFY(panel != nullptr);
+  QVERIFY(panel->deviceChoice()->currentText().endsWith("(connected)"));
   QCOMPARE(panel->recordings().size(), 1);
   QSignalSpy values(panel->progress(), &QProgressBar::valueChanged);
   QSignalSpy downloaded(panel, &DeviceRecordingsPanel::filesDownloaded);
@@ -321,6 +326,9 @@ void DeviceRecordingsTest::aDownloadReachesFullWithItsProgressShownAndThenPlays(
   const nlohmann::json rows = window_->database().ReadTable(*host::FindTable("downloadlog"));
   QCOMPARE(rows.size(), std::size_t{1});
   QCOMPARE(QString::fromStdString(rows[0]["FileUrl"].get<std::string>()), files.front());
+  QCOMPARE(rows[0]["HostName"].get<std::string>(), recorder_->Value("General.DeviceTitle").value_or("?"));
+  QCOMPARE(rows[0]["StartTime"].get<std::string>(), recording.start.toString("yyyy-MM-dd HH:mm:ss").toStdString());
+  window_->Disconnect(id);
 
   // And it plays: pictures arrive through the playback library.
   host::PlaybackSession& playback = window_->playback();
@@ -384,6 +392,9 @@ void DeviceRecordingsTest::aRefusedLoginIsShown() {
   gone.port = relay_->port();
   gone.password.clear();
   panel->SetDevices({{"refused", login, 0}, {"gone", gone, 0}});
+  // The choice stays on the device chosen before, the relay's port.
+  QCOMPARE(panel->deviceChoice()->currentText(), QString("gone"));
+  panel->deviceChoice()->setCurrentIndex(0);
   QVERIFY(panel->recordings().size() > 0);  // of the last search
   QSignalSpy failed(panel, &DeviceRecordingsPanel::searchFailed);
   QVERIFY(panel->Search());
