@@ -7,18 +7,11 @@
 // library and repaired with its progress. A slow relay in front of the
 // recorder keeps a download running long enough to be cancelled or cut.
 // The panels' pictures are saved beside the test.
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <string>
 #include <vector>
 
 #include <QApplication>
@@ -33,6 +26,7 @@
 #include "reference/devsim/simulator.h"
 #include "reference/host/database_tables.h"
 #include "reference/viewer/viewer_window.h"
+#include "tests/reference/host/slow_relay.h"
 
 namespace dvr::viewer {
 
@@ -44,103 +38,10 @@ constexpr int kWaitMs = 20000;
 // The relay hands the recorder's bytes on at this rate, so that a download
 // of the recording takes some seconds.
 constexpr int kRelayBytesPerSecond = 150 * 1024;
-constexpr std::size_t kRelayChunk = 4096;
 // The index file: 36-byte entries, each with its picture's position in the
 // recording at offset 4 (little-endian).
 constexpr qint64 kIndexEntrySize = 36;
 constexpr qint64 kIndexPositionOffset = 4;
-
-int LoopbackSocket(uint16_t port, bool listen) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  const bool ok = listen ? ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 16) == 0
-                         : ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  if (!ok) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// A TCP relay on loopback in front of a device: what the device sends goes
-// on at a slow rate; Cut ends every connection and refuses new ones, as a
-// device that drops off the network does.
-class SlowRelay {
- public:
-  explicit SlowRelay(uint16_t target) : target_(target), listener_(LoopbackSocket(0, true)) {
-    if (listener_ < 0) qFatal("no loopback listener");
-    sockaddr_in address{};
-    socklen_t size = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-    acceptor_ = std::thread([this] { Accept(); });
-  }
-  ~SlowRelay() {
-    Cut();
-    for (std::thread& relay : relays_) relay.join();
-  }
-  uint16_t port() const { return port_; }
-
-  void Cut() {
-    if (cut_.exchange(true)) return;
-    acceptor_.join();
-    ::close(listener_);
-    std::lock_guard lock(mutex_);
-    for (const int fd : open_) ::shutdown(fd, SHUT_RDWR);
-  }
-
- private:
-  void Accept() {
-    pollfd waiting{listener_, POLLIN, 0};
-    while (!cut_.load()) {
-      if (::poll(&waiting, 1, 50) <= 0) continue;
-      const int client = ::accept(listener_, nullptr, nullptr);
-      if (client < 0) continue;
-      const int device = LoopbackSocket(target_, false);
-      std::lock_guard lock(mutex_);
-      open_.push_back(client);
-      if (device >= 0) open_.push_back(device);
-      relays_.emplace_back([this, client, device] { Relay(client, device); });
-    }
-  }
-
-  void Relay(int client, int device) {
-    std::vector<char> buffer(kRelayChunk);
-    pollfd ends[2] = {{client, POLLIN, 0}, {device, POLLIN, 0}};
-    while (device >= 0 && !cut_.load()) {
-      if (::poll(ends, 2, 50) <= 0) continue;
-      if (ends[0].revents != 0) {
-        const ssize_t got = ::read(client, buffer.data(), buffer.size());
-        if (got <= 0 || ::send(device, buffer.data(), static_cast<std::size_t>(got), MSG_NOSIGNAL) != got) break;
-      }
-      if (ends[1].revents != 0) {
-        const ssize_t got = ::read(device, buffer.data(), buffer.size());
-        if (got <= 0 || ::send(client, buffer.data(), static_cast<std::size_t>(got), MSG_NOSIGNAL) != got) break;
-        // The rate itself is what this relay is for.
-        std::this_thread::sleep_for(std::chrono::microseconds(got * 1000000 / kRelayBytesPerSecond));
-      }
-    }
-    std::lock_guard lock(mutex_);
-    for (const int fd : {client, device}) {
-      if (fd < 0) continue;
-      ::shutdown(fd, SHUT_RDWR);
-      ::close(fd);
-      std::erase(open_, fd);
-    }
-  }
-
-  const uint16_t target_;
-  const int listener_;
-  uint16_t port_ = 0;
-  std::atomic<bool> cut_{false};
-  std::mutex mutex_;
-  std::vector<int> open_;
-  std::vector<std::thread> relays_;
-  std::thread acceptor_;
-};
 
 void Save(QWidget* widget, const QString& name) {
   widget->grab().save(QDir(DVR_TEST_OUTPUT_DIR).filePath(name + ".png"), "PNG");
@@ -192,7 +93,7 @@ class DeviceRecordingsTest : public QObject {
   ViewerOptions options_;
   std::unique_ptr<devsim::Simulator> simulator_;
   devsim::SimulatedDevice* recorder_ = nullptr;
-  std::unique_ptr<SlowRelay> relay_;
+  std::unique_ptr<test::SlowRelay> relay_;
   std::unique_ptr<ViewerWindow> window_;
   QDateTime recorded_from_;
   QStringList downloaded_;
@@ -214,7 +115,7 @@ void DeviceRecordingsTest::initTestCase() {
                                         .recorded_seconds = kRecordedSeconds,
                                         .recording_piece_seconds = kPieceSeconds});
   recorded_from_ = started.addSecs(-kRecordedSeconds);
-  relay_ = std::make_unique<SlowRelay>(recorder_->port());
+  relay_ = std::make_unique<test::SlowRelay>(recorder_->port(), kRelayBytesPerSecond);
   window_ = std::make_unique<ViewerWindow>(options_);
   window_->resize(1000, 700);
   window_->show();
