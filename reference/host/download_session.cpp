@@ -44,6 +44,9 @@ constexpr int kProgressLineStep = 10;
 constexpr unsigned int kFullVolume = 0xFFFF;
 // How often a waiting download reads the library's record for a broken download.
 constexpr std::chrono::milliseconds kRecordCheckInterval{200};
+// Longer than the engine waits for a device's answer to one request
+// (connection and reply): by then a download has given its first status.
+constexpr std::chrono::seconds kFirstStatusWait{30};
 
 RemoteTarget TargetOf(const DeviceLogin& login) {
   RemoteTarget target{};
@@ -225,6 +228,7 @@ int DownloadSession::Start(const DeviceLogin& login, const FoundRecording& recor
     DownloadInfo prior{};
     playback_.api().PlaybackGetDownloadInfo(&prior);
     prior_result_ = prior.result;
+    started_at_ = std::chrono::steady_clock::now();
     return playback_.api().PlaybackDLStart(loop_.window(), &request, 0, kFullVolume);
   });
   std::lock_guard lock(mutex_);
@@ -270,8 +274,13 @@ DownloadOutcome DownloadSession::Stop() {
   // library's record after it, and what it posted is queued before the
   // Invoke below.
   DownloadOutcome outcome;
+  bool started = false;
+  {
+    std::lock_guard lock(mutex_);
+    started = outcome_.start_result == 1;
+  }
   loop_.Invoke([&] {
-    if (outcome_.start_result == 1) {
+    if (started) {
       playback_.api().PlaybackStop(REWINDLE_DOWNLOAD_CHANNEL, 1);
       CheckRecord();
     }
@@ -290,8 +299,10 @@ void DownloadSession::CheckRecord() {
   if (playback_.api().PlaybackGetDownloadInfo(&latest) != 1 || latest.result != 0) return;
   {
     std::lock_guard lock(mutex_);
-    if (outcome_.messages == 0 && prior_result_ == 0) return;  // no status of this download yet
     if (outcome_.ended || outcome_.no_record || outcome_.disk_full) return;
+    // A record that read 0 before the start says nothing until a status came, or should have.
+    const bool unheard = outcome_.messages == 0 && prior_result_ == 0;
+    if (unheard && std::chrono::steady_clock::now() - started_at_ < kFirstStatusWait) return;
     outcome_.broken = true;
   }
   changed_.notify_all();

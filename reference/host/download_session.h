@@ -13,12 +13,15 @@
 // A text the library cannot parse (the engine's "Status=error" of a broken
 // download) is posted to nobody: it only leaves the library's record with
 // result 0, so while a download runs the record is also read now and then.
+// A download that has given no status at all within the engine's longest
+// request time counts as broken too, since its record may have read 0
+// before it started.
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -114,7 +117,8 @@ class DownloadSession {
  private:
   bool Over() const;  // under mutex_
   // Reads the library's record on the loop thread: a record left with
-  // result 0 after this download's first status is a broken download.
+  // result 0 after this download's first status, or still without a status
+  // of it after kFirstStatusWait, is a broken download.
   void CheckRecord();
   void OnStatus(intptr_t lparam);
   void ShowProgress(int percent);
@@ -131,7 +135,8 @@ class DownloadSession {
   std::condition_variable changed_;
   DownloadOutcome outcome_;
   bool cancel_ = false;
-  uint8_t prior_result_ = 0;  // the record's result before this download started
+  uint8_t prior_result_ = 0;  // the record's result before this download started (loop thread)
+  std::chrono::steady_clock::time_point started_at_;  // loop thread
   std::vector<intptr_t> posted_;  // loop thread only
 };
 
