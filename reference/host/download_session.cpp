@@ -166,6 +166,16 @@ std::vector<FoundRecording> ListRecordings(MessageLoop& loop, const StreamdeskAp
   return all;
 }
 
+std::string FileStemOf(const std::string& name) {
+  if (name.empty()) return "recording";
+  std::string stem = name;
+  for (char& c : stem) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (!plain) c = '_';
+  }
+  return stem;
+}
+
 std::string DeviceTitle(MessageLoop& loop, const StreamdeskApi& api, int slot, const std::string& fallback) {
   auto general = std::make_unique<GeneralSettings>();
   if (loop.Invoke([&] { return api.GetDeviceConfig(slot, kQueryGeneral, nullptr, general.get()); }) != 1) return fallback;

@@ -64,6 +64,12 @@ std::optional<FoundRecording> FindRecording(MessageLoop& loop, const StreamdeskA
 std::vector<FoundRecording> ListRecordings(MessageLoop& loop, const StreamdeskApi& api, int slot,
                                            const DeviceLogin& login);
 
+// A recording's listed name as a file name's stem: the device's word with
+// every character other than a letter, a digit, '-' and '_' made '_', so
+// that no name a device lists leads out of the folder; "recording" for an
+// empty name.
+std::string FileStemOf(const std::string& name);
+
 // The device's title, as the download log names a device; fallback when
 // it cannot be read or is empty.
 std::string DeviceTitle(MessageLoop& loop, const StreamdeskApi& api, int slot, const std::string& fallback);

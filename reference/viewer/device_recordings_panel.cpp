@@ -87,9 +87,10 @@ QString DeviceKey(const host::DeviceLogin& login) {
 }
 
 // A name of the recording's files that nothing in folder has yet:
-// <name>_<yyyyMMdd>_<HHmmss>, with -2, -3 ... added when taken.
+// <name>_<yyyyMMdd>_<HHmmss> (the listed name made safe for a file name),
+// with -2, -3 ... added when taken.
 QString FreeStem(const QDir& folder, const DeviceRecording& recording) {
-  const QString base = QString("%1_%2").arg(recording.name.isEmpty() ? QString("recording") : recording.name,
+  const QString base = QString("%1_%2").arg(QString::fromStdString(host::FileStemOf(recording.name.toStdString())),
                                              recording.start.toString("yyyyMMdd_HHmmss"));
   for (int n = 1;; ++n) {
     const QString stem = n == 1 ? base : QString("%1-%2").arg(base).arg(n);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "reference/devsim/simulator.h"
@@ -179,6 +180,14 @@ TEST_F(DownloadSessionSteps, ARecordingTheDeviceLacksEndsTheWaitWithNoRecord) {
   EXPECT_TRUE(outcome.no_record);
   EXPECT_FALSE(outcome.ended || outcome.broken || outcome.cancelled);
   EXPECT_FALSE(fs::exists(folder_.File("CH1.kmx")));
+}
+
+TEST(FileStemOf, ANameADeviceListsStaysInsideTheFolder) {
+  constexpr std::pair<const char*, const char*> kCases[] = {
+      {"CH1", "CH1"},          {"cam-2_b", "cam-2_b"}, {"", "recording"},       {"..", "__"},
+      {"../../etc/x", "______etc_x"}, {"a/b", "a_b"},  {"C:\\x", "C__x"},      {"na\xc3\xafve", "na__ve"},
+  };
+  for (const auto& [name, stem] : kCases) EXPECT_EQ(host::FileStemOf(name), stem) << name;
 }
 
 }  // namespace
