@@ -1,34 +1,22 @@
 #include "reference/viewer/device_recordings_panel.h"
 
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
-#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMetaObject>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include "reference/host/exit_codes.h"
-#include "reference/host/recording_files.h"
 
 namespace dvr::viewer {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kChannels = 16;
 constexpr int kFullPercent = 100;
@@ -38,75 +26,17 @@ constexpr std::chrono::minutes kDownloadWait{10};
 // they address the device by its own address and login.
 constexpr int kUnconnectedSlot = 1;
 constexpr std::chrono::seconds kAnswerWait{3};
-const char kStagingPattern[] = ".download-XXXXXX";
-
-QDateTime DateTimeOf(const SYSTEMTIME& time) {
-  return QDateTime(QDate(time.wYear, time.wMonth, time.wDay), QTime(time.wHour, time.wMinute, time.wSecond));
-}
-
-SYSTEMTIME SystemTimeOf(const QDateTime& time) {
-  SYSTEMTIME system{};
-  system.wYear = static_cast<uint16_t>(time.date().year());
-  system.wMonth = static_cast<uint16_t>(time.date().month());
-  system.wDay = static_cast<uint16_t>(time.date().day());
-  system.wHour = static_cast<uint16_t>(time.time().hour());
-  system.wMinute = static_cast<uint16_t>(time.time().minute());
-  system.wSecond = static_cast<uint16_t>(time.time().second());
-  return system;
-}
-
-// Whether something accepts a TCP connection at address:port within wait:
-// it tells a device that refused a query from one that is not there.
-bool Answers(const std::string& address, uint16_t port, std::chrono::milliseconds wait) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return false;
-  bool answered = false;
-  for (const addrinfo* entry = found; entry != nullptr && !answered; entry = entry->ai_next) {
-    const int fd = ::socket(entry->ai_family, entry->ai_socktype | SOCK_NONBLOCK, entry->ai_protocol);
-    if (fd < 0) continue;
-    if (::connect(fd, entry->ai_addr, entry->ai_addrlen) == 0) {
-      answered = true;
-    } else if (errno == EINPROGRESS) {
-      pollfd connecting{fd, POLLOUT, 0};
-      int error = 0;
-      socklen_t size = sizeof error;
-      answered = ::poll(&connecting, 1, static_cast<int>(wait.count())) == 1 &&
-                 ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
-    }
-    ::close(fd);
-  }
-  ::freeaddrinfo(found);
-  return answered;
-}
 
 QString DeviceKey(const host::DeviceLogin& login) {
   return QString("%1:%2").arg(QString::fromStdString(login.address)).arg(login.port);
-}
-
-// A name of the recording's files that nothing in folder has yet:
-// <name>_<yyyyMMdd>_<HHmmss> (the listed name made safe for a file name),
-// with -2, -3 ... added when taken.
-QString FreeStem(const QDir& folder, const DeviceRecording& recording) {
-  const QString base = QString("%1_%2").arg(QString::fromStdString(host::FileStemOf(recording.name.toStdString())),
-                                             recording.start.toString("yyyyMMdd_HHmmss"));
-  for (int n = 1;; ++n) {
-    const QString stem = n == 1 ? base : QString("%1-%2").arg(base).arg(n);
-    if (folder.entryList({stem + ".*", stem + "_*"}, QDir::Files).isEmpty()) return stem;
-  }
 }
 
 }  // namespace
 
 // What a download on the worker came to.
 struct DeviceRecordingsPanel::Finished {
-  QString error;           // empty: downloaded whole
-  QStringList files;       // the pieces under their final names
-  qint64 bytes = 0;
-  QDateTime end;
-  QString device_name;     // for the download log
+  FolderDownload download;
+  QString device_name;  // for the download log
   host::FoundRecording found;
   host::DeviceLogin login;
 };
@@ -321,10 +251,7 @@ bool DeviceRecordingsPanel::Download(const QList<int>& rows) {
     if (row >= 0 && row < recordings_.size() && !queue_.contains(row)) queue_.append(row);
   }
   if (queue_.isEmpty()) return false;
-  {
-    std::lock_guard lock(running_mutex_);
-    cancelled_ = false;
-  }
+  cancel_.Reset();
   StartNext();
   return true;
 }
@@ -343,7 +270,7 @@ void DeviceRecordingsPanel::StartNext() {
                                    [&](const RecordingsDevice& d) { return DeviceKey(d.login) == recording.device; });
   if (device == devices_.end()) {
     Finished unknown;
-    unknown.error = tr("the device that lists %1 is no longer known").arg(recording.name);
+    unknown.download.error = tr("the device that lists %1 is no longer known").arg(recording.name);
     OnFinished(unknown);
     return;
   }
@@ -365,98 +292,21 @@ DeviceRecordingsPanel::Finished DeviceRecordingsPanel::RunDownload(const Recordi
   finished.found.disk = recording.disk;
   finished.found.channel = recording.channel;
   finished.found.start = SystemTimeOf(recording.start);
-  const QDir folder(context_.folder);
-  // The engine reads a piece's path up to a blank.
-  if (context_.folder.contains(' ')) {
-    finished.error = tr("the recordings folder %1 has a blank in its path").arg(context_.folder);
-    return finished;
+  FolderDownloadRequest request;
+  request.loop = context_.loop;
+  request.playback = context_.playback;
+  request.login = device.login;
+  request.recording = finished.found;
+  request.folder = context_.folder;
+  request.on_percent = [this](int percent) {
+    QMetaObject::invokeMethod(this, [this, percent] { OnPercent(percent); }, Qt::QueuedConnection);
+  };
+  finished.download = DownloadIntoFolder(request, cancel_, kDownloadWait);
+  if (finished.download.error.isEmpty()) {
+    finished.device_name = QString::fromStdString(
+        device.slot != 0 ? host::DeviceTitle(*context_.loop, *context_.streamdesk, device.slot, device.login.address)
+                         : device.login.address);
   }
-  if (!folder.exists() && !QDir().mkpath(context_.folder)) {
-    finished.error = tr("cannot make the recordings folder %1").arg(context_.folder);
-    return finished;
-  }
-  QTemporaryDir staging(folder.filePath(kStagingPattern));
-  if (!staging.isValid()) {
-    finished.error = tr("cannot make a folder in %1: %2").arg(context_.folder, staging.errorString());
-    return finished;
-  }
-  const QString stem = FreeStem(folder, recording);
-  const std::string destination = QDir(staging.path()).filePath(stem + ".kmx").toStdString();
-
-  host::DownloadOutcome outcome;
-  {
-    host::DownloadSession session(*context_.loop, *context_.playback);
-    {
-      std::lock_guard lock(running_mutex_);
-      if (cancelled_) {
-        finished.error = tr("cancelled");
-        return finished;
-      }
-      running_ = &session;
-    }
-    const int started = session.Start(device.login, finished.found, destination, [this](int percent) {
-      QMetaObject::invokeMethod(this, [this, percent] { OnPercent(percent); }, Qt::QueuedConnection);
-    });
-    if (started == 1) session.Wait(kDownloadWait);
-    {
-      std::lock_guard lock(running_mutex_);
-      running_ = nullptr;
-    }
-    outcome = session.Stop();
-  }
-  if (outcome.start_result != 1) {
-    finished.error = tr("the playback library did not start the download (%1)").arg(outcome.start_result);
-  } else if (outcome.cancelled) {
-    finished.error = tr("cancelled");
-  } else if (outcome.no_record) {
-    finished.error = tr("the recorder does not have this recording any more");
-  } else if (outcome.disk_full) {
-    finished.error = tr("the recordings folder cannot be written (disk full)");
-  } else if (outcome.broken) {
-    finished.error = tr("the device broke off the download, or refused it");
-  } else if (!outcome.ended) {
-    finished.error = tr("the download did not end within %1 minutes").arg(kDownloadWait.count());
-  }
-  if (!finished.error.isEmpty()) return finished;
-
-  const std::optional<host::DownloadedGroup> group = host::ReadDownloadedGroup(destination);
-  if (!group || group->pieces == 0 || !group->missing.empty()) {
-    finished.error = tr("the downloaded pieces are not all there");
-    return finished;
-  }
-  // Every file under its final name, the group file last: a group file in
-  // the folder always counts pieces that are there.
-  const std::vector<std::string> pieces = *host::GroupPieces(group->path);
-  std::vector<std::pair<fs::path, fs::path>> moves;
-  for (const std::string& piece : pieces) {
-    for (const char* extension : {".kmx", ".idx"}) {
-      const fs::path from = fs::path(piece).replace_extension(extension);
-      moves.emplace_back(from, fs::path(context_.folder.toStdString()) / from.filename());
-    }
-  }
-  moves.emplace_back(group->path, fs::path(context_.folder.toStdString()) / fs::path(group->path).filename());
-  for (const auto& [from, to] : moves) {
-    std::error_code error;
-    fs::rename(from, to, error);
-    if (error) {
-      for (const auto& [moved, target] : moves) {
-        if (moved == from) break;
-        fs::remove(target, error);
-      }
-      finished.error = tr("cannot move the download into %1: %2").arg(context_.folder, QString::fromStdString(error.message()));
-      return finished;
-    }
-  }
-  for (const std::string& piece : pieces) {
-    finished.files.append(folder.filePath(QString::fromStdString(fs::path(piece).filename().string())));
-  }
-  finished.bytes = static_cast<qint64>(group->bytes);
-  if (const std::optional<host::RecordingSpan> span = host::ReadRecordingSpan(finished.files.back().toStdString())) {
-    finished.end = DateTimeOf(span->last);
-  }
-  finished.device_name = QString::fromStdString(
-      device.slot != 0 ? host::DeviceTitle(*context_.loop, *context_.streamdesk, device.slot, device.login.address)
-                       : device.login.address);
   return finished;
 }
 
@@ -466,43 +316,39 @@ void DeviceRecordingsPanel::OnPercent(int percent) {
 
 void DeviceRecordingsPanel::OnFinished(const Finished& finished) {
   const int row = current_;
-  if (!finished.error.isEmpty()) {
+  if (!finished.download.error.isEmpty()) {
     queue_.clear();
     current_ = -1;
     progress_->setValue(0);
-    status_->setText(tr("Download failed: %1. Nothing of it was kept.").arg(finished.error));
+    status_->setText(tr("Download failed: %1. Nothing of it was kept.").arg(finished.download.error));
     SetBusy(false);
-    emit downloadFailed(finished.error);
+    emit downloadFailed(finished.download.error);
     emit downloadsOver();
     return;
   }
   progress_->setValue(kFullPercent);
   DeviceRecording& recording = recordings_[row];
-  recording.files = finished.files;
-  recording.bytes = finished.bytes;
-  recording.end = finished.end;
+  recording.files = finished.download.files;
+  recording.bytes = finished.download.bytes;
+  recording.end = finished.download.end;
   bool logged = false;
   try {
     logged = host::LogDownload(*context_.database, finished.device_name.toStdString(), finished.login, finished.found,
-                               finished.files.front().toStdString());
+                               finished.download.files.front().toStdString());
   } catch (const host::HostError&) {
     // A path or name too long for its column: the files are kept all the same.
   }
   ShowRecordings();
   status_->setText(tr("Downloaded %1: %2 in %3 piece(s), %4%5")
-                       .arg(recording.name, QLocale().formattedDataSize(finished.bytes))
-                       .arg(finished.files.size())
-                       .arg(QFileInfo(finished.files.front()).fileName())
+                       .arg(recording.name, QLocale().formattedDataSize(finished.download.bytes))
+                       .arg(finished.download.files.size())
+                       .arg(QFileInfo(finished.download.files.front()).fileName())
                        .arg(logged ? QString() : tr(" (not written into the download log)")));
-  emit filesDownloaded(finished.files);
+  emit filesDownloaded(finished.download.files);
   emit recordingsFound(recordings_);
   StartNext();
 }
 
-void DeviceRecordingsPanel::Cancel() {
-  std::lock_guard lock(running_mutex_);
-  cancelled_ = true;
-  if (running_ != nullptr) running_->Cancel();
-}
+void DeviceRecordingsPanel::Cancel() { cancel_.Cancel(); }
 
 }  // namespace dvr::viewer

@@ -6,13 +6,10 @@
 // by the library's download statuses while they arrive, and a cancel.
 //
 // Every device wait runs on a worker thread of the panel, so the window
-// keeps serving events. A download goes into a folder of its own inside the
-// recordings folder and its files take their final names only once it has
-// ended whole: a cancelled or broken download leaves nothing under them.
+// keeps serving events. A download leaves its files only once it has ended
+// whole (device_recordings_download.h).
 #pragma once
 
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -35,6 +32,7 @@
 #include "reference/host/login_options.h"
 #include "reference/host/message_loop.h"
 #include "reference/host/playback_session.h"
+#include "reference/viewer/device_recordings_download.h"
 
 namespace dvr::viewer {
 
@@ -141,10 +139,7 @@ class DeviceRecordingsPanel : public QDialog {
   int current_ = -1;  // the row downloading
   bool busy_ = false;
 
-  // The download running on the worker, for Cancel.
-  std::mutex running_mutex_;
-  host::DownloadSession* running_ = nullptr;
-  bool cancelled_ = false;
+  DownloadCancel cancel_;  // the download running on the worker
 
   QComboBox* device_choice_;
   QListWidget* channel_list_;
