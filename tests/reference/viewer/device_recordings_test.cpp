@@ -82,6 +82,7 @@ class DeviceRecordingsTest : public QObject {
   void aDeviceThatBreaksOffShowsTheFailureAndLeavesNothing();
   void aRefusedLoginIsShown();
   void aDamagedRecordingShowsAsDamagedAndIsRepairedWithItsProgressThenPlays();
+  void aFileWithNothingToSaveStaysMarkedAndSaysSo();
 
  private:
   // The panel with the address book's devices, device chosen, searched
@@ -378,6 +379,39 @@ void DeviceRecordingsTest::aDamagedRecordingShowsAsDamagedAndIsRepairedWithItsPr
   QVERIFY(!playback.BrokenFileSeen(channel));
   QVERIFY(playback.pictures() > 0);
   playback.Close(channel);
+}
+
+void DeviceRecordingsTest::aFileWithNothingToSaveStaysMarkedAndSaysSo() {
+  // Zeros only: no picture to find, marked when it will not play.
+  const QString path = QDir(RecordingsFolder()).filePath("zeros.kmx");
+  QFile zeros(path);
+  QVERIFY(zeros.open(QIODevice::WriteOnly));
+  QCOMPARE(zeros.write(QByteArray(8192, '\0')), qint64{8192});
+  zeros.close();
+  KeepbookRecordLog row{};
+  row.start_time = SYSTEMTIME{2027, 1, 0, 4, 11, 0, 0, 0};
+  std::strncpy(row.address, "127.0.0.1", sizeof row.address - 1);
+  std::strncpy(row.file_path, path.toUtf8().constData(), sizeof row.file_path - 1);
+  QCOMPARE(window_->database().api().DBAddRecord(KEEPBOOK_RECORD_LOG_1, &row), 1);
+  host::PlaybackSession& playback = window_->playback();
+  const int channel = playback.Open({path.toStdString()}, std::nullopt);
+  if (channel != 0) {
+    QVERIFY(playback.WaitForEvent(REWINDLE_PLAYBACK_RELEASED, channel, 1, std::chrono::milliseconds(kWaitMs)));
+  }
+
+  FileRepairPanel* repair = window_->OpenFileRepair();
+  QVERIFY(repair != nullptr);
+  QCOMPARE(repair->table()->rowCount(), 1);
+  QCOMPARE(repair->table()->item(0, 1)->text(), path);
+  QSignalSpy finished(repair, &FileRepairPanel::repairFinished);
+  QVERIFY(repair->Repair(0));
+  QVERIFY(finished.wait(kWaitMs));
+  QVERIFY(!finished.at(0).at(1).toBool());
+  QVERIFY2(repair->outcome()->text().startsWith("Not repaired: no whole picture could be saved from " + path),
+           qPrintable(repair->outcome()->text()));
+  QCOMPARE(repair->table()->rowCount(), 1);
+  QCOMPARE(QFileInfo(path).size(), qint64{8192});
+  Save(repair, "file_repair_failed");
 }
 
 }  // namespace dvr::viewer
