@@ -78,6 +78,7 @@ class DeviceRecordingsTest : public QObject {
   void cleanupTestCase();
   void theSearchListsTheRecordingsOfTheChannelsWithinTheSpan();
   void aDownloadReachesFullWithItsProgressShownAndThenPlays();
+  void selectedRecordingsDownloadOneAfterTheOtherAndATakenNameGetsASuffix();
   void aCancelledDownloadLeavesNothingUnderItsName();
   void aDeviceThatBreaksOffShowsTheFailureAndLeavesNothing();
   void aRefusedLoginIsShown();
@@ -243,6 +244,26 @@ void DeviceRecordingsTest::aDownloadReachesFullWithItsProgressShownAndThenPlays(
   for (const QString& file : files) downloaded_.append(file);
 }
 
+void DeviceRecordingsTest::selectedRecordingsDownloadOneAfterTheOtherAndATakenNameGetsASuffix() {
+  const QString direct = QString("%1:%2").arg(QString::fromStdString(recorder_->address())).arg(recorder_->port());
+  DeviceRecordingsPanel* panel = SearchedPanel(direct, {1, 4});
+  QVERIFY(panel != nullptr);
+  QCOMPARE(panel->recordings().size(), 2);
+  QSignalSpy downloaded(panel, &DeviceRecordingsPanel::filesDownloaded);
+  QSignalSpy over(panel, &DeviceRecordingsPanel::downloadsOver);
+  QVERIFY(panel->Download({0, 1}));
+  QVERIFY(over.wait(kWaitMs));
+  QCOMPARE(over.size(), 1);
+  QCOMPARE(downloaded.size(), 2);
+  // Channel 1 was downloaded before: its files take the next free name.
+  const QString first = QFileInfo(downloaded.at(0).at(0).toStringList().front()).completeBaseName();
+  const QString second = QFileInfo(downloaded.at(1).at(0).toStringList().front()).completeBaseName();
+  QCOMPARE(first, "CH1_" + panel->recordings().at(0).start.toString("yyyyMMdd_HHmmss") + "-2");
+  QCOMPARE(second, "CH4_" + panel->recordings().at(1).start.toString("yyyyMMdd_HHmmss"));
+  for (const DeviceRecording& recording : panel->recordings()) QCOMPARE(recording.files.size(), kRecordedSeconds / kPieceSeconds);
+  QCOMPARE(window_->database().ReadTable(*host::FindTable("downloadlog")).size(), std::size_t{3});
+}
+
 void DeviceRecordingsTest::aCancelledDownloadLeavesNothingUnderItsName() {
   const QStringList before = FolderContents(RecordingsFolder());
   const QString slow = QString("%1:%2").arg(QString::fromStdString(recorder_->address())).arg(relay_->port());
@@ -263,7 +284,7 @@ void DeviceRecordingsTest::aCancelledDownloadLeavesNothingUnderItsName() {
   QCOMPARE(downloaded.size(), 0);
   QVERIFY(!panel->busy());
   QCOMPARE(FolderContents(RecordingsFolder()), before);
-  QCOMPARE(window_->database().ReadTable(*host::FindTable("downloadlog")).size(), std::size_t{1});
+  QCOMPARE(window_->database().ReadTable(*host::FindTable("downloadlog")).size(), std::size_t{3});
 }
 
 void DeviceRecordingsTest::aDeviceThatBreaksOffShowsTheFailureAndLeavesNothing() {
