@@ -79,8 +79,8 @@ class DeviceRecordingsTest : public QObject {
   void theSearchListsTheRecordingsOfTheChannelsWithinTheSpan();
   void aDownloadReachesFullWithItsProgressShownAndThenPlays();
   void selectedRecordingsDownloadOneAfterTheOtherAndATakenNameGetsASuffix();
-  void aCancelledDownloadLeavesNothingUnderItsName();
-  void aDeviceThatBreaksOffShowsTheFailureAndLeavesNothing();
+  void aDownloadStoppedHalfWayLeavesNothingUnderItsName_data();
+  void aDownloadStoppedHalfWayLeavesNothingUnderItsName();
   void aRefusedLoginIsShown();
   void aDamagedRecordingShowsAsDamagedAndIsRepairedWithItsProgressThenPlays();
   void aFileWithNothingToSaveStaysMarkedAndSaysSo();
@@ -90,6 +90,18 @@ class DeviceRecordingsTest : public QObject {
   // over the recordings' day and the channels given.
   DeviceRecordingsPanel* SearchedPanel(const QString& device, const QList<int>& channels);
   QString RecordingsFolder() const { return folder_.filePath("recordings"); }
+  // A record-log row for the recording at path, as the companion writes one.
+  bool AddRecordLogRow(const QString& path) {
+    KeepbookRecordLog row{};
+    row.start_time = SYSTEMTIME{2027, 1, 0, 4, 10, 0, 0, 0};
+    std::strncpy(row.address, "127.0.0.1", sizeof row.address - 1);
+    std::strncpy(row.file_path, path.toUtf8().constData(), sizeof row.file_path - 1);
+    return window_->database().api().DBAddRecord(KEEPBOOK_RECORD_LOG_1, &row) == 1;
+  }
+  // The recorder as the panel lists it, directly or through the relay.
+  QString DeviceText(uint16_t port) const {
+    return QString("%1:%2").arg(QString::fromStdString(recorder_->address())).arg(port);
+  }
 
   QTemporaryDir folder_;
   ViewerOptions options_;
@@ -151,7 +163,7 @@ DeviceRecordingsPanel* DeviceRecordingsTest::SearchedPanel(const QString& device
 }
 
 void DeviceRecordingsTest::theSearchListsTheRecordingsOfTheChannelsWithinTheSpan() {
-  const QString direct = QString("%1:%2").arg(QString::fromStdString(recorder_->address())).arg(recorder_->port());
+  const QString direct = DeviceText(recorder_->port());
   DeviceRecordingsPanel* panel = SearchedPanel(direct, {2, 4});
   QVERIFY(panel != nullptr);
   QCOMPARE(panel->recordings().size(), 2);
@@ -185,7 +197,7 @@ void DeviceRecordingsTest::aDownloadReachesFullWithItsProgressShownAndThenPlays(
   const int id = window_->DeviceId(recorder_->address(), recorder_->port());
   window_->Connect(id);
   QTRY_COMPARE_WITH_TIMEOUT(window_->State(id), DeviceState::kLive, kWaitMs);
-  const QString direct = QString("%1:%2").arg(QString::fromStdString(recorder_->address())).arg(recorder_->port());
+  const QString direct = DeviceText(recorder_->port());
   DeviceRecordingsPanel* panel = SearchedPanel(direct, {1});
   QVERIFY(panel != nullptr);
   QVERIFY(panel->deviceChoice()->currentText().endsWith("(connected)"));
@@ -245,7 +257,7 @@ void DeviceRecordingsTest::aDownloadReachesFullWithItsProgressShownAndThenPlays(
 }
 
 void DeviceRecordingsTest::selectedRecordingsDownloadOneAfterTheOtherAndATakenNameGetsASuffix() {
-  const QString direct = QString("%1:%2").arg(QString::fromStdString(recorder_->address())).arg(recorder_->port());
+  const QString direct = DeviceText(recorder_->port());
   DeviceRecordingsPanel* panel = SearchedPanel(direct, {1, 4});
   QVERIFY(panel != nullptr);
   QCOMPARE(panel->recordings().size(), 2);
@@ -264,10 +276,25 @@ void DeviceRecordingsTest::selectedRecordingsDownloadOneAfterTheOtherAndATakenNa
   QCOMPARE(window_->database().ReadTable(*host::FindTable("downloadlog")).size(), std::size_t{3});
 }
 
-void DeviceRecordingsTest::aCancelledDownloadLeavesNothingUnderItsName() {
+void DeviceRecordingsTest::aDownloadStoppedHalfWayLeavesNothingUnderItsName_data() {
+  QTest::addColumn<int>("channel");
+  QTest::addColumn<bool>("cut");  // the device drops off, else Cancel is clicked
+  QTest::addColumn<QString>("reason");
+  QTest::addColumn<QString>("picture");
+  QTest::newRow("cancelled") << 2 << false << "cancelled" << "device_recordings_downloading";
+  // Last: the relay stays cut.
+  QTest::newRow("the device breaks off") << 3 << true << "the device broke off the download, or refused it"
+                                         << "device_recordings_broken";
+}
+
+void DeviceRecordingsTest::aDownloadStoppedHalfWayLeavesNothingUnderItsName() {
+  QFETCH(int, channel);
+  QFETCH(bool, cut);
+  QFETCH(QString, reason);
+  QFETCH(QString, picture);
   const QStringList before = FolderContents(RecordingsFolder());
-  const QString slow = QString("%1:%2").arg(QString::fromStdString(recorder_->address())).arg(relay_->port());
-  DeviceRecordingsPanel* panel = SearchedPanel(slow, {2});
+  const std::size_t logged = window_->database().ReadTable(*host::FindTable("downloadlog")).size();
+  DeviceRecordingsPanel* panel = SearchedPanel(DeviceText(relay_->port()), {channel});
   QVERIFY(panel != nullptr);
   QCOMPARE(panel->recordings().size(), 1);
   QSignalSpy downloaded(panel, &DeviceRecordingsPanel::filesDownloaded);
@@ -277,30 +304,20 @@ void DeviceRecordingsTest::aCancelledDownloadLeavesNothingUnderItsName() {
   QVERIFY(panel->progress()->value() < 100);
   // The download's own folder is there while it runs.
   QVERIFY(FolderContents(RecordingsFolder()).size() > before.size());
-  Save(panel, "device_recordings_downloading");
-  QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+  if (cut) {
+    relay_->Cut();
+  } else {
+    Save(panel, picture);
+    QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+  }
   QVERIFY(failed.wait(kWaitMs));
-  QCOMPARE(failed.at(0).at(0).toString(), QString("cancelled"));
+  QCOMPARE(failed.at(0).at(0).toString(), reason);
   QCOMPARE(downloaded.size(), 0);
   QVERIFY(!panel->busy());
+  QVERIFY(panel->statusLabel()->text().startsWith("Download failed: " + reason));
+  if (cut) Save(panel, picture);
   QCOMPARE(FolderContents(RecordingsFolder()), before);
-  QCOMPARE(window_->database().ReadTable(*host::FindTable("downloadlog")).size(), std::size_t{3});
-}
-
-void DeviceRecordingsTest::aDeviceThatBreaksOffShowsTheFailureAndLeavesNothing() {
-  const QStringList before = FolderContents(RecordingsFolder());
-  const QString slow = QString("%1:%2").arg(QString::fromStdString(recorder_->address())).arg(relay_->port());
-  DeviceRecordingsPanel* panel = SearchedPanel(slow, {3});
-  QVERIFY(panel != nullptr);
-  QSignalSpy failed(panel, &DeviceRecordingsPanel::downloadFailed);
-  QVERIFY(panel->Download({0}));
-  QTRY_VERIFY_WITH_TIMEOUT(panel->progress()->value() > 0, kWaitMs);
-  relay_->Cut();
-  QVERIFY(failed.wait(kWaitMs));
-  QVERIFY2(failed.at(0).at(0).toString().contains("broke off"), qPrintable(failed.at(0).at(0).toString()));
-  QVERIFY(panel->statusLabel()->text().startsWith("Download failed"));
-  Save(panel, "device_recordings_broken");
-  QCOMPARE(FolderContents(RecordingsFolder()), before);
+  QCOMPARE(window_->database().ReadTable(*host::FindTable("downloadlog")).size(), logged);
 }
 
 void DeviceRecordingsTest::aRefusedLoginIsShown() {
@@ -356,11 +373,7 @@ void DeviceRecordingsTest::aDamagedRecordingShowsAsDamagedAndIsRepairedWithItsPr
   QVERIFY(recording.seek(position));
   QCOMPARE(recording.write(QByteArray(2000, '\0')), qint64{2000});
   recording.close();
-  KeepbookRecordLog row{};
-  row.start_time = SYSTEMTIME{2027, 1, 0, 4, 10, 0, 0, 0};
-  std::strncpy(row.address, "127.0.0.1", sizeof row.address - 1);
-  std::strncpy(row.file_path, path.toUtf8().constData(), sizeof row.file_path - 1);
-  QCOMPARE(window_->database().api().DBAddRecord(KEEPBOOK_RECORD_LOG_1, &row), 1);
+  QVERIFY(AddRecordLogRow(path));
 
   // Played, the library finds it damaged and marks it.
   FileRepairPanel* repair = window_->OpenFileRepair();
@@ -409,11 +422,7 @@ void DeviceRecordingsTest::aFileWithNothingToSaveStaysMarkedAndSaysSo() {
   QVERIFY(zeros.open(QIODevice::WriteOnly));
   QCOMPARE(zeros.write(QByteArray(8192, '\0')), qint64{8192});
   zeros.close();
-  KeepbookRecordLog row{};
-  row.start_time = SYSTEMTIME{2027, 1, 0, 4, 11, 0, 0, 0};
-  std::strncpy(row.address, "127.0.0.1", sizeof row.address - 1);
-  std::strncpy(row.file_path, path.toUtf8().constData(), sizeof row.file_path - 1);
-  QCOMPARE(window_->database().api().DBAddRecord(KEEPBOOK_RECORD_LOG_1, &row), 1);
+  QVERIFY(AddRecordLogRow(path));
   host::PlaybackSession& playback = window_->playback();
   const int channel = playback.Open({path.toStdString()}, std::nullopt);
   if (channel != 0) {
