@@ -34,7 +34,7 @@ ExitCode RunDownload(const CommandContext& context, const DownloadOptions& optio
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) throw HostError(ExitCode::kFailure, "cannot make " + folder.string() + ": " + error.message());
-  const std::string destination = (folder / (recording->name + ".kmx")).string();
+  const std::string destination = (folder / (FileStemOf(recording->name) + ".kmx")).string();
   PlaybackSession playback(device.loop(), context.Libraries(), device.database() ? device.database()->module() : nullptr);
   DownloadOutcome outcome;
   {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,6 +42,11 @@ constexpr int kProgressBarWidth = 40;
 // Off a terminal the bar is written as a line at every tenth.
 constexpr int kProgressLineStep = 10;
 constexpr unsigned int kFullVolume = 0xFFFF;
+// How often a waiting download reads the library's record for a broken download.
+constexpr std::chrono::milliseconds kRecordCheckInterval{200};
+// Longer than the engine waits for a device's answer to one request
+// (connection and reply): by then a download has given its first status.
+constexpr std::chrono::seconds kFirstStatusWait{30};
 
 RemoteTarget TargetOf(const DeviceLogin& login) {
   RemoteTarget target{};
@@ -52,20 +58,18 @@ RemoteTarget TargetOf(const DeviceLogin& login) {
   return target;
 }
 
-// Frees the search list the library left in info; the first node that
-// wanted accepts copied out first.
-template <typename Accept>
-std::optional<SearchListNode> TakeNode(DiskInfo& info, Accept wanted) {
-  std::optional<SearchListNode> found;
+// The search list the library left in info, copied out; its nodes are freed.
+std::vector<SearchListNode> TakeNodes(DiskInfo& info) {
+  std::vector<SearchListNode> nodes;
   for (SearchListNode* node = info.first_node; node != nullptr;) {
-    if (!found && wanted(*node)) found = *node;
+    nodes.push_back(*node);
     SearchListNode* next = node->next;
     std::free(node);
     node = next;
   }
   info.first_node = nullptr;
   info.last_node = nullptr;
-  return found;
+  return nodes;
 }
 
 }  // namespace
@@ -99,34 +103,77 @@ std::optional<DownloadedGroup> ReadDownloadedGroup(const std::string& first_piec
   return group;
 }
 
+namespace {
+
+// The recordings the search list of one disk gives, freed from the library's
+// nodes, in the order listed; a failed query throws.
+std::vector<FoundRecording> SearchDisk(MessageLoop& loop, const StreamdeskApi& api, int slot, RemoteTarget& target,
+                                       int disk, int entries) {
+  target.disk_number = disk;
+  target.list_number = entries;
+  auto list = std::make_unique<DiskInfo>();
+  const int listed = loop.Invoke([&] { return api.GetDeviceConfig(slot, kQuerySearchList, &target, list.get()); });
+  std::vector<FoundRecording> found;
+  for (const SearchListNode& node : TakeNodes(*list)) {
+    FoundRecording recording;
+    recording.name = std::string(node.name, strnlen(node.name, sizeof node.name));
+    recording.number = node.number;
+    recording.disk = disk;
+    recording.start = node.time;
+    int channel = 0;
+    char rest = 0;
+    if (std::sscanf(recording.name.c_str(), "CH%d%c", &channel, &rest) == 1 && channel > 0) recording.channel = channel;
+    found.push_back(std::move(recording));
+  }
+  if (listed != 1) throw HostError(ExitCode::kFailure, "the recorder did not answer the search of disk " + std::to_string(disk));
+  return found;
+}
+
+// The recorder's disks in the order it reports them.
+std::vector<int> Disks(MessageLoop& loop, const StreamdeskApi& api, int slot, RemoteTarget& target) {
+  auto disks = std::make_unique<DiskInfo>();
+  const int answered = loop.Invoke([&] { return api.GetDeviceConfig(slot, kQueryDiskInfo, &target, disks.get()); });
+  TakeNodes(*disks);
+  if (answered != 1) throw HostError(ExitCode::kFailure, "the recorder did not answer the disk query");
+  const int count = std::clamp(disks->disk_count, 0, static_cast<int32_t>(CONFIG_DISKS));
+  return std::vector<int>(disks->disks, disks->disks + count);
+}
+
+}  // namespace
+
 std::optional<FoundRecording> FindRecording(MessageLoop& loop, const StreamdeskApi& api, int slot,
                                             const DeviceLogin& login, const RecordingWanted& wanted) {
   RemoteTarget target = TargetOf(login);
-  auto disks = std::make_unique<DiskInfo>();
-  const int answered = loop.Invoke([&] { return api.GetDeviceConfig(slot, kQueryDiskInfo, &target, disks.get()); });
-  TakeNode(*disks, [](const SearchListNode&) { return false; });
-  if (answered != 1) throw HostError(ExitCode::kFailure, "the recorder did not answer the disk query");
-  const int disk_count = std::min(disks->disk_count, static_cast<int32_t>(CONFIG_DISKS));
-  for (int i = 0; i < disk_count; ++i) {
-    if (wanted.disk && disks->disks[i] != *wanted.disk) continue;
-    target.disk_number = disks->disks[i];
-    target.list_number = wanted.number ? kWholeSearchList : kSearchListEntries;
-    auto list = std::make_unique<DiskInfo>();
-    const int listed = loop.Invoke([&] { return api.GetDeviceConfig(slot, kQuerySearchList, &target, list.get()); });
-    const std::optional<SearchListNode> node =
-        TakeNode(*list, [&](const SearchListNode& n) { return !wanted.number || n.number == *wanted.number; });
-    if (listed != 1) {
-      throw HostError(ExitCode::kFailure, "the recorder did not answer the search of disk " + std::to_string(target.disk_number));
-    }
-    if (!node) continue;
-    FoundRecording found;
-    found.name = std::string(node->name, strnlen(node->name, sizeof node->name));
-    found.number = node->number;
-    found.disk = target.disk_number;
-    found.start = node->time;
-    return found;
+  for (const int disk : Disks(loop, api, slot, target)) {
+    if (wanted.disk && disk != *wanted.disk) continue;
+    const std::vector<FoundRecording> listed =
+        SearchDisk(loop, api, slot, target, disk, wanted.number ? kWholeSearchList : kSearchListEntries);
+    const auto found = std::find_if(listed.begin(), listed.end(),
+                                    [&](const FoundRecording& r) { return !wanted.number || r.number == *wanted.number; });
+    if (found != listed.end()) return *found;
   }
   return std::nullopt;
+}
+
+std::vector<FoundRecording> ListRecordings(MessageLoop& loop, const StreamdeskApi& api, int slot,
+                                           const DeviceLogin& login) {
+  RemoteTarget target = TargetOf(login);
+  std::vector<FoundRecording> all;
+  for (const int disk : Disks(loop, api, slot, target)) {
+    std::vector<FoundRecording> listed = SearchDisk(loop, api, slot, target, disk, kWholeSearchList);
+    all.insert(all.end(), std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()));
+  }
+  return all;
+}
+
+std::string FileStemOf(const std::string& name) {
+  if (name.empty()) return "recording";
+  std::string stem = name;
+  for (char& c : stem) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (!plain) c = '_';
+  }
+  return stem;
 }
 
 std::string DeviceTitle(MessageLoop& loop, const StreamdeskApi& api, int slot, const std::string& fallback) {
@@ -166,6 +213,15 @@ DownloadSession::~DownloadSession() {
 
 DownloadOutcome DownloadSession::Run(const DeviceLogin& login, const FoundRecording& recording,
                                      const std::string& destination, std::chrono::milliseconds wait) {
+  on_terminal_ = true;
+  if (Start(login, recording, destination) == 1) Wait(wait);
+  DownloadOutcome outcome = Stop();
+  if (outcome.start_result == 1 && shown_percent_ >= 0 && terminal_) std::cerr << '\n';
+  return outcome;
+}
+
+int DownloadSession::Start(const DeviceLogin& login, const FoundRecording& recording, const std::string& destination,
+                           std::function<void(int percent)> on_percent) {
   DownloadSource source{};
   CopyField(source.address, login.address, "the address");
   source.port = login.port;
@@ -177,29 +233,89 @@ DownloadOutcome DownloadSession::Run(const DeviceLogin& login, const FoundRecord
   std::memcpy(request.engine_164, &source, sizeof source);
   CopyField(request.destination_path, destination, "the destination path");
 
-  const int started = loop_.Invoke(
-      [&] { return playback_.api().PlaybackDLStart(loop_.window(), &request, 0, kFullVolume); });
-  bool over = false;
-  {
-    std::unique_lock lock(mutex_);
-    outcome_.start_result = started;
-    if (started == 1) {
-      over = changed_.wait_for(lock, wait, [this] { return outcome_.ended || outcome_.no_record || outcome_.disk_full; });
+  const int started = loop_.Invoke([&] {
+    on_percent_ = std::move(on_percent);
+    DownloadInfo prior{};
+    playback_.api().PlaybackGetDownloadInfo(&prior);
+    prior_result_ = prior.result;
+    started_at_ = std::chrono::steady_clock::now();
+    return playback_.api().PlaybackDLStart(loop_.window(), &request, 0, kFullVolume);
+  });
+  std::lock_guard lock(mutex_);
+  outcome_.start_result = started;
+  return started;
+}
+
+bool DownloadSession::Over() const {
+  return outcome_.ended || outcome_.no_record || outcome_.disk_full || outcome_.broken;
+}
+
+bool DownloadSession::Wait(std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  std::unique_lock lock(mutex_);
+  if (outcome_.start_result != 1) return false;
+  while (!Over() && !cancel_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    if (changed_.wait_for(lock, std::min<std::chrono::steady_clock::duration>(deadline - now, kRecordCheckInterval),
+                          [this] { return Over() || cancel_; })) {
+      break;
     }
+    lock.unlock();
+    loop_.Invoke([this] {
+      CheckRecord();
+      return 0;
+    });
+    lock.lock();
   }
+  return Over() && !cancel_;
+}
+
+void DownloadSession::Cancel() {
+  {
+    std::lock_guard lock(mutex_);
+    cancel_ = true;
+  }
+  changed_.notify_all();
+}
+
+DownloadOutcome DownloadSession::Stop() {
   // Stopping joins the engine's download thread: nothing rewrites the
   // library's record after it, and what it posted is queued before the
   // Invoke below.
   DownloadOutcome outcome;
-  loop_.Invoke([&] {
-    playback_.api().PlaybackStop(REWINDLE_DOWNLOAD_CHANNEL, 1);
+  bool started = false;
+  {
     std::lock_guard lock(mutex_);
+    started = outcome_.start_result == 1;
+  }
+  loop_.Invoke([&] {
+    if (started) {
+      playback_.api().PlaybackStop(REWINDLE_DOWNLOAD_CHANNEL, 1);
+      CheckRecord();
+    }
+    on_percent_ = nullptr;
+    std::lock_guard lock(mutex_);
+    outcome_.cancelled = cancel_ && !Over();
     outcome = outcome_;
     ReleasePosted(outcome);
     return 0;
   });
-  if (started == 1 && (over || shown_percent_ >= 0) && terminal_) std::cerr << '\n';
   return outcome;
+}
+
+void DownloadSession::CheckRecord() {
+  DownloadInfo latest{};
+  if (playback_.api().PlaybackGetDownloadInfo(&latest) != 1 || latest.result != 0) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (outcome_.ended || outcome_.no_record || outcome_.disk_full) return;
+    // A record that read 0 before the start says nothing until a status came, or should have.
+    const bool unheard = outcome_.messages == 0 && prior_result_ == 0;
+    if (unheard && std::chrono::steady_clock::now() - started_at_ < kFirstStatusWait) return;
+    outcome_.broken = true;
+  }
+  changed_.notify_all();
 }
 
 void DownloadSession::OnStatus(intptr_t lparam) {
@@ -220,7 +336,9 @@ void DownloadSession::OnStatus(intptr_t lparam) {
     }
   }
   changed_.notify_all();
-  if (percent >= 0) ShowProgress(percent);
+  if (percent < 0) return;
+  if (on_terminal_) ShowProgress(percent);
+  if (on_percent_) on_percent_(percent);
 }
 
 void DownloadSession::ShowProgress(int percent) {

@@ -120,6 +120,7 @@ void LiveEngineApi::Bind(const LoadedLibrary& library, std::vector<std::string>&
 void PlaybackEngineApi::Bind(const LoadedLibrary& library, std::vector<std::string>& missing) {
   library.Bind(&ReferencePlaybackEngine_Create, "ReferencePlaybackEngine_Create", missing);
   library.Bind(&ReferencePlaybackEngine_Destroy, "ReferencePlaybackEngine_Destroy", missing);
+  library.Bind(&ReferencePlaybackEngine_Repair, "ReferencePlaybackEngine_Repair", missing);
 }
 
 std::string LibraryFolder(const std::string& option) {

@@ -104,6 +104,7 @@ struct LiveEngineApi {
 struct PlaybackEngineApi {
   decltype(&::ReferencePlaybackEngine_Create) ReferencePlaybackEngine_Create;
   decltype(&::ReferencePlaybackEngine_Destroy) ReferencePlaybackEngine_Destroy;
+  decltype(&::ReferencePlaybackEngine_Repair) ReferencePlaybackEngine_Repair;
   void Bind(const LoadedLibrary& library, std::vector<std::string>& missing);
 };
 

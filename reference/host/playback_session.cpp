@@ -104,6 +104,10 @@ void PlaybackSession::Close(int channel) {
   });
 }
 
+bool PlaybackSession::StartRepair(const std::string& path) {
+  return engine_library_.api.ReferencePlaybackEngine_Repair(engine_, path.c_str()) == 1;
+}
+
 int PlaybackSession::Step(int channel) {
   return loop_.Invoke([&] {
     unsigned char state = 0;
@@ -156,7 +160,13 @@ void PlaybackSession::OnPlaybackMessage(uintptr_t wparam, intptr_t lparam) {
     ++changes_;
   }
   changed_.notify_all();
+  const std::lock_guard sinks(sinks_mutex_);
   if (sinks_.message) sinks_.message(wparam, lparam);
+}
+
+void PlaybackSession::SetSinks(PlaybackSinks sinks) {
+  const std::lock_guard lock(sinks_mutex_);
+  sinks_ = std::move(sinks);
 }
 
 bool PlaybackSession::EventSeen(uintptr_t wparam, int channel) const {
@@ -264,6 +274,7 @@ void PlaybackSession::OnFrame(uintptr_t user, const void* address) {
     ++session->changes_;
   }
   session->changed_.notify_all();
+  const std::lock_guard sinks(session->sinks_mutex_);
   if (channel != 0 && session->sinks_.picture) session->sinks_.picture(channel, frame);
 }
 

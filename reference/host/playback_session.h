@@ -53,6 +53,11 @@ class PlaybackSession {
   PlaybackSession(const PlaybackSession&) = delete;
   PlaybackSession& operator=(const PlaybackSession&) = delete;
 
+  // Replaces the sinks (empty ones: none). Rewindle is one per process, so
+  // the windows of a program share one session and each sets its sinks while
+  // it is open; once this returns no call reaches the sinks replaced.
+  void SetSinks(PlaybackSinks sinks);
+
   // Opens a channel over files (optionally within range) and starts playing,
   // with its sound when sound is set and the file has any; the channel
   // number, 0 when it did not start. What the session kept of an earlier
@@ -108,6 +113,11 @@ class PlaybackSession {
   uint64_t changes() const;
   bool WaitForChange(uint64_t seen, std::chrono::milliseconds wait);
 
+  // Has the engine repair the recording at path (not open on a channel);
+  // the library posts its progress as message 2041. False when the engine
+  // did not start it (another repair runs).
+  bool StartRepair(const std::string& path);
+
   const RewindleApi& api() const { return rewindle_.api; }
 
  private:
@@ -133,7 +143,8 @@ class PlaybackSession {
   }
 
   MessageLoop& loop_;
-  const PlaybackSinks sinks_;
+  std::mutex sinks_mutex_;  // held while a sink runs
+  PlaybackSinks sinks_;
   BoundLibrary<RewindleApi> rewindle_;
   BoundLibrary<PlaybackEngineApi> engine_library_;
   PlaybackEngine* engine_ = nullptr;

@@ -39,25 +39,6 @@ bool Undamaged(const RecordedFile& file) { return !file.damaged; }
 
 }  // namespace
 
-QDateTime DateTimeOf(const SYSTEMTIME& time) {
-  return QDateTime(QDate(time.wYear, time.wMonth, time.wDay),
-                   QTime(time.wHour, time.wMinute, time.wSecond, time.wMilliseconds), Qt::UTC);
-}
-
-SYSTEMTIME SystemTimeOf(const QDateTime& time) {
-  const QDateTime utc = time.toUTC();
-  SYSTEMTIME result{};
-  result.wYear = static_cast<uint16_t>(utc.date().year());
-  result.wMonth = static_cast<uint16_t>(utc.date().month());
-  result.wDayOfWeek = static_cast<uint16_t>(utc.date().dayOfWeek() % 7);
-  result.wDay = static_cast<uint16_t>(utc.date().day());
-  result.wHour = static_cast<uint16_t>(utc.time().hour());
-  result.wMinute = static_cast<uint16_t>(utc.time().minute());
-  result.wSecond = static_cast<uint16_t>(utc.time().second());
-  result.wMilliseconds = static_cast<uint16_t>(utc.time().msec());
-  return result;
-}
-
 std::vector<RecordedChannel> ReadRecordings(const host::DatabaseSession& database) {
   std::map<std::pair<QString, QString>, RecordedChannel> channels;
   for (const nlohmann::json& row : database.ReadTable(*host::FindTable("recordlog"))) {

@@ -14,14 +14,10 @@
 
 #include "dvr_types.h"
 #include "reference/host/database_session.h"
+#include "reference/viewer/clock_time.h"
 #include "reference/viewer/timeline_widget.h"
 
 namespace dvr::viewer {
-
-// A recording's clock time as the timeline holds it (UTC, so that summer
-// time never moves it), and back.
-QDateTime DateTimeOf(const SYSTEMTIME& time);
-SYSTEMTIME SystemTimeOf(const QDateTime& time);
 
 struct RecordedFile {
   std::string path;

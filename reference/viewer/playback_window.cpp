@@ -44,8 +44,8 @@ std::string PlaybackWindow::PositionKey(const QString& device, const QString& ti
   return (kPositionKeyPrefix + Encoded(device) + "|" + Encoded(title) + "|").toStdString();
 }
 
-PlaybackWindow::PlaybackWindow(const std::string& library_folder, host::DatabaseSession& database, QWidget* parent)
-    : QWidget(parent, Qt::Window), database_(database) {
+PlaybackWindow::PlaybackWindow(host::PlaybackSession& session, host::DatabaseSession& database, QWidget* parent)
+    : QWidget(parent, Qt::Window), database_(database), session_(session) {
   for (std::size_t channel = 1; channel < mailboxes_.size(); ++channel) {
     mailboxes_[channel] = std::make_unique<PictureMailbox>([this, channel] {
       QMetaObject::invokeMethod(this, [this, channel] { OnPicture(static_cast<int>(channel)); }, Qt::QueuedConnection);
@@ -60,7 +60,7 @@ PlaybackWindow::PlaybackWindow(const std::string& library_folder, host::Database
   sinks.message = [this](uintptr_t wparam, intptr_t lparam) {
     QMetaObject::invokeMethod(this, [this, wparam, lparam] { OnMessage(wparam, lparam); }, Qt::QueuedConnection);
   };
-  session_ = std::make_unique<host::PlaybackSession>(loop_, library_folder, database_.module(), std::move(sinks));
+  session_.SetSinks(std::move(sinks));
   exports_.setMaxThreadCount(1);
   setWindowTitle(tr("dvrviewer playback"));
   BuildControls();
@@ -75,7 +75,7 @@ PlaybackWindow::~PlaybackWindow() {
   cancel_export_.store(true);
   exports_.waitForDone();
   for (int row = 0; row < rowCount(); ++row) CloseRow(row);
-  session_.reset();
+  session_.SetSinks({});
 }
 
 void PlaybackWindow::closeEvent(QCloseEvent* event) {
@@ -285,7 +285,7 @@ int PlaybackWindow::RowOf(int channel) const {
 
 QDateTime PlaybackWindow::pictureTime(int row) const {
   const int channel = channelOf(row);
-  const std::optional<SYSTEMTIME> time = channel != 0 ? session_->LastPictureTime(channel) : std::nullopt;
+  const std::optional<SYSTEMTIME> time = channel != 0 ? session_.LastPictureTime(channel) : std::nullopt;
   return time ? DateTimeOf(*time) : QDateTime();
 }
 
@@ -328,10 +328,10 @@ bool PlaybackWindow::OpenRow(int row, std::vector<std::string> files, const host
   if (files.empty()) return false;
   // A list holds the library's capacity: a day of more files plays its first ones.
   if (files.size() > REWINDLE_LIST_CAPACITY) files.resize(REWINDLE_LIST_CAPACITY);
-  const int channel = session_->Open(files, range, row == selected_row_);
+  const int channel = session_.Open(files, range, row == selected_row_);
   rows_[static_cast<std::size_t>(row)].playing = channel;
   if (channel == 0) {
-    const std::string failed = session_->FailedFile();
+    const std::string failed = session_.FailedFile();
     ShowStatus(failed.empty() ? tr("the recordings do not open") : tr("%1 does not open").arg(QString::fromStdString(failed)));
     return false;
   }
@@ -343,7 +343,7 @@ void PlaybackWindow::CloseRow(int row) {
   const int channel = channelOf(row);
   if (channel == 0) return;
   KeepPosition(row);
-  session_->Close(channel);
+  session_.Close(channel);
   rows_[static_cast<std::size_t>(row)].playing = 0;
   mailboxes_[static_cast<std::size_t>(channel)]->Take();  // what the closed channel left is not shown
 }
@@ -351,7 +351,7 @@ void PlaybackWindow::CloseRow(int row) {
 void PlaybackWindow::KeepPosition(int row) {
   const int channel = channelOf(row);
   if (channel == 0) return;
-  const std::optional<SYSTEMTIME> reached = session_->LastPictureTime(channel);
+  const std::optional<SYSTEMTIME> reached = session_.LastPictureTime(channel);
   if (!reached) return;
   const RecordedChannel& recorded = rows_[static_cast<std::size_t>(row)].channel;
   database_.api().DBSetPlayPos(PositionKey(recorded.device, recorded.title).c_str(), *reached);
@@ -371,9 +371,9 @@ void PlaybackWindow::ApplySound() {
   // every other one is switched off before the selected one is switched on.
   const int selected = channelOf(selected_row_);
   for (int row = 0; row < rowCount(); ++row) {
-    if (channelOf(row) != 0 && channelOf(row) != selected) session_->SetSound(channelOf(row), false);
+    if (channelOf(row) != 0 && channelOf(row) != selected) session_.SetSound(channelOf(row), false);
   }
-  if (selected != 0) session_->SetSound(selected, true);
+  if (selected != 0) session_.SetSound(selected, true);
 }
 
 void PlaybackWindow::SelectRow(int row) {
@@ -391,7 +391,7 @@ void PlaybackWindow::SetTogether(bool together) {
 void PlaybackWindow::Play() {
   const std::vector<int> targets = Targets();
   if (!targets.empty()) {
-    for (const int row : targets) session_->Play(channelOf(row));
+    for (const int row : targets) session_.Play(channelOf(row));
     return;
   }
   // Nothing plays: resume where the selected channel was left (together:
@@ -412,32 +412,32 @@ void PlaybackWindow::Play() {
 
 void PlaybackWindow::Pause() {
   for (const int row : Targets()) {
-    session_->Pause(channelOf(row));
+    session_.Pause(channelOf(row));
     KeepPosition(row);
   }
 }
 
 void PlaybackWindow::Step() {
-  for (const int row : Targets()) session_->Step(channelOf(row));
+  for (const int row : Targets()) session_.Step(channelOf(row));
 }
 
 void PlaybackWindow::Fast() {
-  for (const int row : Targets()) session_->Fast(channelOf(row));
+  for (const int row : Targets()) session_.Fast(channelOf(row));
 }
 
 void PlaybackWindow::Rewind() {
-  for (const int row : Targets()) session_->Rewind(channelOf(row));
+  for (const int row : Targets()) session_.Rewind(channelOf(row));
 }
 
 void PlaybackWindow::NextFile() {
   for (const int row : Targets()) {
-    if (session_->NextFile(channelOf(row)) != 1) ShowStatus(tr("no later file"));
+    if (session_.NextFile(channelOf(row)) != 1) ShowStatus(tr("no later file"));
   }
 }
 
 void PlaybackWindow::PreviousFile() {
   for (const int row : Targets()) {
-    if (session_->PreviousFile(channelOf(row)) != 1) ShowStatus(tr("no earlier file"));
+    if (session_.PreviousFile(channelOf(row)) != 1) ShowStatus(tr("no earlier file"));
   }
 }
 
@@ -487,7 +487,7 @@ void PlaybackWindow::FollowPictures() {
     }
   }
   const int channel = channelOf(selected_row_);
-  speed_->setText(channel != 0 ? StateText(session_->Status(channel)) : QString());
+  speed_->setText(channel != 0 ? StateText(session_.Status(channel)) : QString());
 }
 
 bool PlaybackWindow::ExportSpan(const QString& path) {

@@ -31,7 +31,6 @@
 #include <QWidget>
 
 #include "reference/host/database_session.h"
-#include "reference/host/message_loop.h"
 #include "reference/host/playback_session.h"
 #include "reference/viewer/picture_mailbox.h"
 #include "reference/viewer/playback_recordings.h"
@@ -49,7 +48,9 @@ class PlaybackWindow : public QWidget {
   static constexpr int kMostChannels = 4;
 
   // Throws HostError when Rewindle or the playback engine cannot be loaded.
-  PlaybackWindow(const std::string& library_folder, host::DatabaseSession& database, QWidget* parent = nullptr);
+  // session: the program's one playback session, whose sinks the window
+  // holds while it is open.
+  PlaybackWindow(host::PlaybackSession& session, host::DatabaseSession& database, QWidget* parent = nullptr);
   // Keeps the positions reached and closes every channel.
   ~PlaybackWindow() override;
 
@@ -83,7 +84,7 @@ class PlaybackWindow : public QWidget {
   int channelOf(int row) const;
   // The time of the row's last picture, invalid before the first.
   QDateTime pictureTime(int row) const;
-  host::PlaybackSession& session() { return *session_; }
+  host::PlaybackSession& session() { return session_; }
   TimelineWidget* timeline() const { return timeline_; }
   PlaybackView* view(int row) const { return views_[static_cast<std::size_t>(row)]; }
   QComboBox* deviceChoice() const { return devices_; }
@@ -127,11 +128,10 @@ class PlaybackWindow : public QWidget {
   void ShowStatus(const QString& text);
 
   host::DatabaseSession& database_;
-  host::MessageLoop loop_;
-  // One mailbox per library channel, filled on the engine's threads; they
-  // outlive the session, whose destruction ends the callbacks.
+  // One mailbox per library channel, filled on the engine's threads until
+  // the window takes its sinks back from the session.
   std::array<std::unique_ptr<PictureMailbox>, REWINDLE_DOWNLOAD_CHANNEL + 1> mailboxes_;
-  std::unique_ptr<host::PlaybackSession> session_;
+  host::PlaybackSession& session_;
   std::vector<RecordedChannel> recordings_;
   std::vector<Row> rows_;
   int selected_row_ = 0;

@@ -135,6 +135,8 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
   toolbar->addSeparator();
   toolbar->addAction(tr("Settings…"), this, [this] { OpenSettings(); })->setObjectName("settings");
   toolbar->addAction(tr("Playback…"), this, [this] { OpenPlayback(); })->setObjectName("playback");
+  toolbar->addAction(tr("On a device…"), this, [this] { OpenDeviceRecordings(); })->setObjectName("device-recordings");
+  toolbar->addAction(tr("Damaged…"), this, [this] { OpenFileRepair(); })->setObjectName("file-repair");
   for (int index = 0; index < kTileCount; ++index) {
     connect(grid_->tile(index), &LiveTile::menuRequested, this, &ViewerWindow::ShowTileMenu);
     connect(grid_->tile(index), &LiveTile::selected, this, &ViewerWindow::SetCurrentTile);
@@ -157,13 +159,64 @@ ViewerWindow::ViewerWindow(const ViewerOptions& options, QWidget* parent)
 }
 
 ViewerWindow::~ViewerWindow() {
-  delete playback_;
+  // The playback window and the panels use the message loop and the playback
+  // session, which go after them.
+  delete playback_window_;
+  delete device_recordings_;
+  delete file_repair_;
   status_timer_.stop();
   workers_.waitForDone();
   device_commands_.waitForDone();
   for (int index = 0; index < kTileCount; ++index) grid_->tile(index)->SetFeed(nullptr);
+  playback_.reset();
   live_.reset();  // every connection logged out: no callback uses a feed any more
   devices_.clear();
+}
+
+host::PlaybackSession& ViewerWindow::playback() {
+  if (!playback_) playback_ = std::make_unique<host::PlaybackSession>(loop_, options_.library_folder, database_->module());
+  return *playback_;
+}
+
+DeviceRecordingsPanel* ViewerWindow::OpenDeviceRecordings() {
+  if (device_recordings_ == nullptr) {
+    DeviceRecordingsContext context;
+    try {
+      context.playback = &playback();
+    } catch (const host::HostError& error) {
+      statusBar()->showMessage(QString::fromStdString(error.what()));
+      return nullptr;
+    }
+    context.loop = &loop_;
+    context.streamdesk = &live_->api();
+    context.database = database_.get();
+    context.folder = QString::fromStdString(options_.recording_folder);
+    device_recordings_ = new DeviceRecordingsPanel(context, this);
+  }
+  std::vector<RecordingsDevice> devices;
+  for (const auto& [id, device] : devices_) {
+    devices.push_back({QString::fromStdString(device.entry.login.Device()), device.entry.login,
+                       device.state == DeviceState::kLive && device.monitor != nullptr ? device.monitor->slot() : 0});
+  }
+  device_recordings_->SetDevices(devices);
+  device_recordings_->show();
+  device_recordings_->raise();
+  return device_recordings_;
+}
+
+FileRepairPanel* ViewerWindow::OpenFileRepair() {
+  if (file_repair_ == nullptr) {
+    try {
+      file_repair_ = new FileRepairPanel(loop_, playback(), *database_, this);
+    } catch (const host::HostError& error) {
+      statusBar()->showMessage(QString::fromStdString(error.what()));
+      return nullptr;
+    }
+  }
+  file_repair_->Refresh();
+  file_repair_->show();
+  file_repair_->raise();
+  return file_repair_;
 }
 
 QString ViewerWindow::Key(const host::DeviceLogin& login) {
@@ -792,18 +845,18 @@ SettingsDialog* ViewerWindow::OpenSettings() {
 }
 
 PlaybackWindow* ViewerWindow::OpenPlayback() {
-  if (playback_ == nullptr) {
+  if (playback_window_ == nullptr) {
     try {
-      playback_ = new PlaybackWindow(options_.library_folder, *database_, this);
+      playback_window_ = new PlaybackWindow(playback(), *database_, this);
     } catch (const host::HostError& error) {
       statusBar()->showMessage(QString::fromUtf8(error.what()));
       return nullptr;
     }
-    playback_->setAttribute(Qt::WA_DeleteOnClose);
+    playback_window_->setAttribute(Qt::WA_DeleteOnClose);
   }
-  playback_->show();
-  playback_->raise();
-  return playback_;
+  playback_window_->show();
+  playback_window_->raise();
+  return playback_window_;
 }
 
 void ViewerWindow::CentreOn(int index, int x, int y) {

@@ -21,8 +21,11 @@
 #include "reference/host/database_session.h"
 #include "reference/host/live_session.h"
 #include "reference/host/message_loop.h"
+#include "reference/host/playback_session.h"
 #include "reference/viewer/address_book.h"
 #include "reference/viewer/device_list.h"
+#include "reference/viewer/device_recordings_panel.h"
+#include "reference/viewer/file_repair_panel.h"
 #include "reference/viewer/event_log.h"
 #include "reference/viewer/live_feed.h"
 #include "reference/viewer/live_grid.h"
@@ -105,6 +108,15 @@ class ViewerWindow : public QMainWindow {
   // them split (the library's recorder view keys); answered with commandDone.
   void ShowRecorderChannel(int index, int channel);
 
+  // The playback library's session, made on first use; throws HostError
+  // when the library or the engine cannot be loaded.
+  host::PlaybackSession& playback();
+  // The panels of what a device holds and of the damaged recordings, shown
+  // with the address book's devices; nullptr (the reason in the status bar)
+  // when the playback library cannot be loaded.
+  DeviceRecordingsPanel* OpenDeviceRecordings();
+  FileRepairPanel* OpenFileRepair();
+
  signals:
   // The device list and the tiles' status strips have been brought up to date.
   void statusShown();
@@ -185,7 +197,12 @@ class ViewerWindow : public QMainWindow {
   PtzPanel* ptz_panel_;
   EventLog* event_log_;
   SettingsDialog* settings_ = nullptr;
-  QPointer<PlaybackWindow> playback_;  // deleted when closed
+  // The program's one playback session (Rewindle is one per process), made
+  // on first use, shared by the playback window and the panels.
+  std::unique_ptr<host::PlaybackSession> playback_;
+  QPointer<PlaybackWindow> playback_window_;  // deleted when closed
+  DeviceRecordingsPanel* device_recordings_ = nullptr;
+  FileRepairPanel* file_repair_ = nullptr;
   int current_tile_ = 0;
   QTimer status_timer_;
 };
