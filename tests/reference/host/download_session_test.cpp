@@ -168,6 +168,22 @@ TEST_F(DownloadSessionSteps, ADeviceThatBreaksOffEndsTheWaitAsBroken) {
   EXPECT_FALSE(outcome.ended || outcome.cancelled);
 }
 
+// Cut at its first range request, before any picture arrives: the wait ends
+// as broken, well before the wait for a first status would, and leaves no
+// file.
+TEST_F(DownloadSessionSteps, ADownloadCutAtItsFirstRangeEndsTheWaitAsBroken) {
+  const std::vector<host::FoundRecording> listed = List(recorder_->port());
+  ASSERT_FALSE(listed.empty());
+  recorder_->CutRecordingRangesAfter(0);
+  host::DownloadSession download(loop_, *playback_);
+  ASSERT_EQ(download.Start(Login(recorder_->port()), listed[0], folder_.File("CH1.kmx")), 1);
+  EXPECT_TRUE(download.Wait(kWait));
+  const host::DownloadOutcome outcome = download.Stop();
+  EXPECT_TRUE(outcome.broken);
+  EXPECT_FALSE(outcome.ended || outcome.cancelled);
+  EXPECT_FALSE(fs::exists(folder_.File("CH1.kmx")));
+}
+
 TEST_F(DownloadSessionSteps, ARecordingTheDeviceLacksEndsTheWaitWithNoRecord) {
   host::FoundRecording missing;
   missing.name = "CH1";
