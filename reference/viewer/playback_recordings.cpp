@@ -25,6 +25,17 @@ QDateTime ParseTime(const nlohmann::json& cell) {
   return time.isValid() && time.date().year() > 1900 ? time : QDateTime();
 }
 
+// A cell read as text or flag; a cell the table left empty reads as none.
+std::string TextCell(const nlohmann::json& row, const char* column) {
+  const auto cell = row.find(column);
+  return cell != row.end() && cell->is_string() ? cell->get<std::string>() : std::string();
+}
+
+bool FlagCell(const nlohmann::json& row, const char* column) {
+  const auto cell = row.find(column);
+  return cell != row.end() && cell->is_boolean() && cell->get<bool>();
+}
+
 // The title the recording's header carries, else its slot.
 QString TitleOf(const std::string& path) {
   std::array<unsigned char, kRecordingHeaderSize> header{};
@@ -41,28 +52,46 @@ bool Undamaged(const RecordedFile& file) { return !file.damaged; }
 
 std::vector<RecordedChannel> ReadRecordings(const host::DatabaseSession& database) {
   std::map<std::pair<QString, QString>, RecordedChannel> channels;
-  for (const nlohmann::json& row : database.ReadTable(*host::FindTable("recordlog"))) {
-    const std::string path = row.value("FileURL", std::string());
+  // A file of a device, its span from its index, else from the row's times.
+  const auto add = [&channels](const std::string& path, const nlohmann::json& row, const QString& device,
+                               bool damaged) {
     std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(path, error)) continue;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) return;
     RecordedFile file;
     file.path = path;
-    file.damaged = row.value("ErrorMark", false);
+    file.damaged = damaged;
     if (const std::optional<host::RecordingSpan> span = host::ReadRecordingSpan(path)) {
       file.start = DateTimeOf(span->first);
       file.end = DateTimeOf(span->last).addSecs(1);
     } else {
-      file.start = ParseTime(row["StartTime"]);
-      const QDateTime end = ParseTime(row["EndTime"]);
+      file.start = row.contains("StartTime") ? ParseTime(row.at("StartTime")) : QDateTime();
+      const auto end_cell = row.find("EndTime");
+      const QDateTime end = end_cell != row.end() ? ParseTime(*end_cell) : QDateTime();
       file.end = end.isValid() && end > file.start ? end : file.start.addSecs(1);
     }
-    if (!file.start.isValid()) continue;
-    const QString device = QString::fromStdString(row.value("IP", std::string()));
+    if (!file.start.isValid()) return;
     const QString title = TitleOf(path);
     RecordedChannel& channel = channels[{device, title}];
     channel.device = device;
     channel.title = title;
     channel.files.push_back(std::move(file));
+  };
+  for (const nlohmann::json& row : database.ReadTable(*host::FindTable("recordlog"))) {
+    add(TextCell(row, "FileURL"), row, QString::fromStdString(TextCell(row, "IP")), FlagCell(row, "ErrorMark"));
+  }
+  // A download's row names its first piece; its group file beside it counts
+  // the others. The piece the library found damaged is the row's ErrorFile.
+  for (const nlohmann::json& row : database.ReadTable(*host::FindTable("downloadlog"))) {
+    const std::string first = TextCell(row, "FileUrl");
+    if (first.empty()) continue;
+    const std::optional<std::vector<std::string>> pieces =
+        host::GroupPieces(std::filesystem::path(first).replace_extension(".grp").string());
+    const bool error = FlagCell(row, "Error");
+    const std::string damaged = TextCell(row, "ErrorFile");
+    const QString device = QString::fromStdString(TextCell(row, "IP"));
+    for (const std::string& piece : pieces && !pieces->empty() ? *pieces : std::vector<std::string>{first}) {
+      add(piece, row, device, error && piece == damaged);
+    }
   }
   std::vector<RecordedChannel> result;
   for (auto& [key, channel] : channels) {

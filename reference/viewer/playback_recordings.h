@@ -32,7 +32,8 @@ struct RecordedChannel {
   std::vector<RecordedFile> files;  // by start time
 };
 
-// Every device's channels, by device then title.
+// Every device's channels, by device then title: the record log's files and
+// the download log's downloads, every piece of each.
 std::vector<RecordedChannel> ReadRecordings(const host::DatabaseSession& database);
 
 // The channel's files that overlap day, as spans (damaged ones as such).

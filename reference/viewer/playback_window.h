@@ -54,7 +54,7 @@ class PlaybackWindow : public QWidget {
   // Keeps the positions reached and closes every channel.
   ~PlaybackWindow() override;
 
-  // Rereads the record log and the recordings' index files.
+  // Rereads the record and download logs and the recordings' index files.
   void Reload();
   // Chooses the device by its address as the record log names it; the day
   // becomes that of its latest recording.

@@ -192,6 +192,10 @@ DeviceRecordingsPanel* ViewerWindow::OpenDeviceRecordings() {
     context.database = database_.get();
     context.folder = QString::fromStdString(options_.recording_folder);
     device_recordings_ = new DeviceRecordingsPanel(context, this);
+    // A finished download joins the recordings an open playback window shows.
+    connect(device_recordings_, &DeviceRecordingsPanel::filesDownloaded, this, [this] {
+      if (playback_window_ != nullptr) playback_window_->Reload();
+    });
   }
   std::vector<RecordingsDevice> devices;
   for (const auto& [id, device] : devices_) {

@@ -25,6 +25,7 @@
 #include "keepbook.h"
 #include "reference/devsim/simulator.h"
 #include "reference/host/database_tables.h"
+#include "reference/viewer/playback_recordings.h"
 #include "reference/viewer/viewer_window.h"
 #include "tests/reference/host/slow_relay.h"
 
@@ -254,6 +255,20 @@ void DeviceRecordingsTest::aDownloadReachesFullWithItsProgressShownAndThenPlays(
   QVERIFY(playback.WaitForPictures(5, std::chrono::milliseconds(kWaitMs)));
   playback.Close(channel);
   for (const QString& file : files) downloaded_.append(file);
+
+  // The pieces join the local recordings the playback window shows, each
+  // with the span of its index, one after the other.
+  std::vector<RecordedFile> listed;
+  for (const RecordedChannel& local : ReadRecordings(window_->database())) {
+    if (local.device != recorder_->address().c_str()) continue;
+    for (const RecordedFile& file : local.files) listed.push_back(file);
+  }
+  QCOMPARE(listed.size(), pieces.size());
+  for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
+    QCOMPARE(listed[piece].path, pieces[piece]);
+    QVERIFY(!listed[piece].damaged);
+    QVERIFY(std::abs(listed[piece].start.secsTo(listed[piece].end) - kPieceSeconds) <= 1);
+  }
 }
 
 void DeviceRecordingsTest::selectedRecordingsDownloadOneAfterTheOtherAndATakenNameGetsASuffix() {
