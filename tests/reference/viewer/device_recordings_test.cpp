@@ -28,6 +28,7 @@
 #include "reference/viewer/playback_recordings.h"
 #include "reference/viewer/viewer_window.h"
 #include "tests/reference/host/slow_relay.h"
+#include "tests/reference/viewer/viewer_test_support.h"
 
 namespace dvr::viewer {
 
@@ -117,11 +118,9 @@ class DeviceRecordingsTest : public QObject {
 void DeviceRecordingsTest::initTestCase() {
   QVERIFY(folder_.isValid());
   QVERIFY(!folder_.path().contains(' '));
-  options_.library_folder = DVR_TEST_LIB_DIR;
-  options_.database = host::CopyDatabase(DVR_TEST_DATABASE, folder_.path().toStdString());
-  options_.snapshot_folder = folder_.filePath("snapshots").toStdString();
-  options_.recording_folder = RecordingsFolder().toStdString();
-  QVERIFY(QDir().mkpath(RecordingsFolder()));
+  options_ = TestViewerOptions(folder_);
+  QCOMPARE(QString::fromStdString(options_.recording_folder), RecordingsFolder());
+  QVERIFY(QDir(RecordingsFolder()).exists());
   const QDateTime started = QDateTime::currentDateTime();
   simulator_ = std::make_unique<devsim::Simulator>();
   recorder_ = &simulator_->AddRecorder({.width = 352,
@@ -462,19 +461,7 @@ void DeviceRecordingsTest::aFileWithNothingToSaveStaysMarkedAndSaysSo() {
 }  // namespace dvr::viewer
 
 int main(int argc, char** argv) {
-  QTemporaryDir home;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-  qputenv("DVR_AUDIO_DEVICE", "null");
-  qunsetenv("KEEPBOOK_DB_PASSWORD");
-  qunsetenv("DVR_TRACE");
-  QApplication application(argc, argv);
-  QCoreApplication::setOrganizationName("dvr");
-  QCoreApplication::setApplicationName("dvrviewer-recordings-test");
-  dvr::viewer::DeviceRecordingsTest test;
-  return QTest::qExec(&test, argc, argv);
+  return dvr::viewer::RunOffscreenTest<dvr::viewer::DeviceRecordingsTest>("dvrviewer-recordings-test", argc, argv);
 }
 
 #include "device_recordings_test.moc"
