@@ -27,6 +27,8 @@ constexpr std::chrono::minutes kDownloadWait{10};
 // they address the device by its own address and login.
 constexpr int kUnconnectedSlot = 1;
 constexpr std::chrono::seconds kAnswerWait{3};
+// How long a recording not downloaded yet stands on the timeline.
+constexpr int kUnknownLengthSeconds = 60;
 
 QString DeviceKey(const host::DeviceLogin& login) {
   return QString("%1:%2").arg(QString::fromStdString(login.address)).arg(login.port);
@@ -50,6 +52,7 @@ DeviceRecordingsPanel::DeviceRecordingsPanel(const DeviceRecordingsContext& cont
       from_edit_(new QDateTimeEdit),
       to_edit_(new QDateTimeEdit),
       table_(new QTableWidget(0, 5)),
+      timeline_(new TimelineWidget),
       progress_(new QProgressBar),
       status_(new QLabel),
       search_button_(new QPushButton(tr("Search"))),
@@ -98,6 +101,10 @@ DeviceRecordingsPanel::DeviceRecordingsPanel(const DeviceRecordingsContext& cont
     Download(rows);
   });
   connect(cancel_button_, &QPushButton::clicked, this, &DeviceRecordingsPanel::Cancel);
+  timeline_->setObjectName("device-timeline");
+  connect(timeline_, &TimelineWidget::clicked, this, [this](int row, const QDateTime& time) {
+    if (const int index = RecordingAt(row, time); index >= 0) table_->selectRow(index);
+  });
 
   auto* form = new QFormLayout;
   form->addRow(tr("Device"), device_choice_);
@@ -112,10 +119,11 @@ DeviceRecordingsPanel::DeviceRecordingsPanel(const DeviceRecordingsContext& cont
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(table_);
+  layout->addWidget(timeline_);
   layout->addWidget(progress_);
   layout->addWidget(status_);
   layout->addLayout(buttons);
-  resize(720, 520);
+  resize(720, 640);
   SetBusy(false);
 }
 
@@ -244,6 +252,61 @@ void DeviceRecordingsPanel::ShowRecordings() {
                                recording.bytes >= 0 ? QLocale().formattedDataSize(recording.bytes) : QString()};
     for (int column = 0; column < cells.size(); ++column) table_->setItem(row, column, new QTableWidgetItem(cells[column]));
   }
+  ShowOnTimeline();
+}
+
+QDateTime DeviceRecordingsPanel::ShownEnd(int index) const {
+  const DeviceRecording& recording = recordings_[index];
+  if (recording.end.isValid() && recording.end > recording.start) return recording.end;
+  QDateTime end = recording.start.addSecs(kUnknownLengthSeconds);
+  for (const DeviceRecording& other : recordings_) {
+    if (other.channel == recording.channel && other.start > recording.start && other.start < end) end = other.start;
+  }
+  return end;
+}
+
+void DeviceRecordingsPanel::ShowOnTimeline() {
+  timeline_channels_.clear();
+  for (const DeviceRecording& recording : recordings_) {
+    if (!timeline_channels_.contains(recording.channel)) timeline_channels_.append(recording.channel);
+  }
+  std::sort(timeline_channels_.begin(), timeline_channels_.end());
+  QStringList rows;
+  for (const int channel : timeline_channels_) rows << (channel != 0 ? tr("CH%1").arg(channel) : tr("other"));
+  QDate day = AsClockTime(from_edit_->dateTime()).date();
+  if (!recordings_.isEmpty()) {
+    day = recordings_.front().start.date();
+    for (const DeviceRecording& recording : recordings_) day = std::min(day, recording.start.date());
+  }
+  timeline_->SetDay(day, rows);
+  // In view: the span searched, as closely as halving the day comes to it.
+  const QDateTime from = AsClockTime(from_edit_->dateTime());
+  const QDateTime to = AsClockTime(to_edit_->dateTime());
+  const qint64 searched = std::max<qint64>(from.secsTo(to), TimelineWidget::kShortestView);
+  while (timeline_->viewSeconds() / 2 >= searched && timeline_->viewSeconds() > TimelineWidget::kShortestView) {
+    timeline_->ZoomIn();
+  }
+  timeline_->SetViewStart(from.date() == day ? QTime(0, 0).secsTo(from.time()) : 0);
+  for (int row = 0; row < timeline_channels_.size(); ++row) {
+    QVector<TimelineSpan> spans;
+    for (int index = 0; index < recordings_.size(); ++index) {
+      const DeviceRecording& recording = recordings_[index];
+      if (recording.channel != timeline_channels_[row]) continue;
+      spans.push_back(TimelineSpan{recording.start, ShownEnd(index), TimelineSpan::Kind::OnDevice, recording.name});
+    }
+    timeline_->SetSpans(row, spans);
+  }
+}
+
+int DeviceRecordingsPanel::RecordingAt(int timeline_row, const QDateTime& time) const {
+  if (timeline_row < 0 || timeline_row >= timeline_channels_.size()) return -1;
+  for (int index = 0; index < recordings_.size(); ++index) {
+    const DeviceRecording& recording = recordings_[index];
+    if (recording.channel == timeline_channels_[timeline_row] && recording.start <= time && time < ShownEnd(index)) {
+      return index;
+    }
+  }
+  return -1;
 }
 
 bool DeviceRecordingsPanel::Download(const QList<int>& rows) {

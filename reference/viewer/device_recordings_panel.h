@@ -3,7 +3,12 @@
 // lists give (the library's disk and search-list queries), listed; the
 // selected ones fetched one after another on the playback library's download
 // channel (17) into the viewer's recordings folder, with a progress bar fed
-// by the library's download statuses while they arrive, and a cancel.
+// by the library's download statuses while they arrive, and a cancel. The
+// recordings also stand on a timeline of the first one's day, a row per
+// channel, in the colour of what is on the device; a click on one selects it.
+// The search list gives a recording's start only: until it is downloaded it
+// stands as a mark of a minute (or up to the next recording of its channel,
+// when that starts sooner), and then from its start to its last picture.
 //
 // Every device wait runs on a worker thread of the panel, so the window
 // keeps serving events. A download leaves its files only once it has ended
@@ -33,6 +38,7 @@
 #include "reference/host/message_loop.h"
 #include "reference/host/playback_session.h"
 #include "reference/viewer/device_recordings_download.h"
+#include "reference/viewer/timeline_widget.h"
 
 namespace dvr::viewer {
 
@@ -100,6 +106,9 @@ class DeviceRecordingsPanel : public QDialog {
   QDateTimeEdit* fromEdit() const { return from_edit_; }
   QDateTimeEdit* toEdit() const { return to_edit_; }
   QTableWidget* table() const { return table_; }
+  TimelineWidget* timeline() const { return timeline_; }
+  // The listed recording a timeline row (a channel) shows at time; -1 for none.
+  int RecordingAt(int timeline_row, const QDateTime& time) const;
   QProgressBar* progress() const { return progress_; }
   QLabel* statusLabel() const { return status_; }
   QPushButton* searchButton() const { return search_button_; }
@@ -124,6 +133,9 @@ class DeviceRecordingsPanel : public QDialog {
   std::optional<RecordingsDevice> ChosenDevice() const;
   QList<int> CheckedChannels() const;
   void ShowRecordings();
+  void ShowOnTimeline();
+  // Where the recording of that index ends on the timeline.
+  QDateTime ShownEnd(int index) const;
   void SetBusy(bool busy);
   void OnSearched(const QString& device, const std::vector<host::FoundRecording>& found, const QString& error);
   void OnPercent(int percent);
@@ -135,6 +147,7 @@ class DeviceRecordingsPanel : public QDialog {
   const DeviceRecordingsContext context_;
   std::vector<RecordingsDevice> devices_;
   QList<DeviceRecording> recordings_;
+  QList<int> timeline_channels_;  // the channel of each timeline row
   QList<int> queue_;  // rows still to download
   int current_ = -1;  // the row downloading
   bool busy_ = false;
@@ -146,6 +159,7 @@ class DeviceRecordingsPanel : public QDialog {
   QDateTimeEdit* from_edit_;
   QDateTimeEdit* to_edit_;
   QTableWidget* table_;
+  TimelineWidget* timeline_;
   QProgressBar* progress_;
   QLabel* status_;
   QPushButton* search_button_;

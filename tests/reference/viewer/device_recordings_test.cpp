@@ -179,6 +179,28 @@ void DeviceRecordingsTest::theSearchListsTheRecordingsOfTheChannelsWithinTheSpan
     QCOMPARE(recording.bytes, qint64{-1});
   }
   QCOMPARE(channels, (QList<int>{2, 4}));
+
+  // They stand on the timeline of their day, a row per channel, as marks of
+  // what is on the device (no end yet: a minute each); a click on one, in a
+  // one-minute view, selects it.
+  TimelineWidget* timeline = panel->timeline();
+  QCOMPARE(timeline->rowCount(), 2);
+  QCOMPARE(timeline->day(), panel->recordings().front().start.date());
+  for (int row = 0; row < 2; ++row) {
+    const DeviceRecording& recording = panel->recordings()[row];
+    const QVector<TimelineSpan> spans = timeline->spans(row);
+    QCOMPARE(spans.size(), 1);
+    QVERIFY(spans[0].kind == TimelineSpan::Kind::OnDevice);
+    QCOMPARE(spans[0].start, recording.start);
+    QCOMPARE(spans[0].start.secsTo(spans[0].end), 60);
+    while (timeline->viewSeconds() > TimelineWidget::kShortestView) timeline->ZoomIn();
+    timeline->SetViewStart(QTime(0, 0).secsTo(recording.start.time()) - 10);
+    panel->table()->clearSelection();
+    QTest::mouseClick(timeline, Qt::LeftButton, {},
+                      QPoint(timeline->XOf(recording.start.addSecs(30)), timeline->RowMiddle(row)));
+    QCOMPARE(panel->table()->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(panel->table()->selectionModel()->selectedRows().front().row(), row);
+  }
   Save(panel, "device_recordings_search");
 
   // A span that ends before the recordings began lists none of them.
@@ -236,6 +258,10 @@ void DeviceRecordingsTest::aDownloadReachesFullWithItsProgressShownAndThenPlays(
   QVERIFY(recording.bytes > 0);
   QVERIFY(recording.end.isValid());
   QVERIFY2(std::abs(recording.start.secsTo(recording.end) - kRecordedSeconds) <= 1, qPrintable(recording.end.toString(Qt::ISODate)));
+  // Downloaded, it stands on the timeline from its start to its last picture.
+  QCOMPARE(panel->timeline()->spans(0).size(), 1);
+  QCOMPARE(panel->timeline()->spans(0).front().start, recording.start);
+  QCOMPARE(panel->timeline()->spans(0).front().end, recording.end);
 
   // The download log has its row, naming the first piece.
   const nlohmann::json rows = window_->database().ReadTable(*host::FindTable("downloadlog"));
