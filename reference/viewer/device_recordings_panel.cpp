@@ -36,6 +36,22 @@ QString DeviceKey(const host::DeviceLogin& login) {
 
 }  // namespace
 
+QVector<TimelineSpan> OnDeviceSpans(const QList<DeviceRecording>& recordings, int channel) {
+  QVector<TimelineSpan> spans;
+  for (const DeviceRecording& recording : recordings) {
+    if (recording.channel != channel) continue;
+    QDateTime end = recording.end;
+    if (!end.isValid() || end <= recording.start) {
+      end = recording.start.addSecs(kUnknownLengthSeconds);
+      for (const DeviceRecording& other : recordings) {
+        if (other.channel == channel && other.start > recording.start && other.start < end) end = other.start;
+      }
+    }
+    spans.push_back(TimelineSpan{recording.start, end, TimelineSpan::Kind::OnDevice, recording.name});
+  }
+  return spans;
+}
+
 // What a download on the worker came to.
 struct DeviceRecordingsPanel::Finished {
   FolderDownload download;
@@ -255,16 +271,6 @@ void DeviceRecordingsPanel::ShowRecordings() {
   ShowOnTimeline();
 }
 
-QDateTime DeviceRecordingsPanel::ShownEnd(int index) const {
-  const DeviceRecording& recording = recordings_[index];
-  if (recording.end.isValid() && recording.end > recording.start) return recording.end;
-  QDateTime end = recording.start.addSecs(kUnknownLengthSeconds);
-  for (const DeviceRecording& other : recordings_) {
-    if (other.channel == recording.channel && other.start > recording.start && other.start < end) end = other.start;
-  }
-  return end;
-}
-
 void DeviceRecordingsPanel::ShowOnTimeline() {
   timeline_channels_.clear();
   for (const DeviceRecording& recording : recordings_) {
@@ -288,23 +294,19 @@ void DeviceRecordingsPanel::ShowOnTimeline() {
   }
   timeline_->SetViewStart(from.date() == day ? QTime(0, 0).secsTo(from.time()) : 0);
   for (int row = 0; row < timeline_channels_.size(); ++row) {
-    QVector<TimelineSpan> spans;
-    for (int index = 0; index < recordings_.size(); ++index) {
-      const DeviceRecording& recording = recordings_[index];
-      if (recording.channel != timeline_channels_[row]) continue;
-      spans.push_back(TimelineSpan{recording.start, ShownEnd(index), TimelineSpan::Kind::OnDevice, recording.name});
-    }
-    timeline_->SetSpans(row, spans);
+    timeline_->SetSpans(row, OnDeviceSpans(recordings_, timeline_channels_[row]));
   }
 }
 
 int DeviceRecordingsPanel::RecordingAt(int timeline_row, const QDateTime& time) const {
   if (timeline_row < 0 || timeline_row >= timeline_channels_.size()) return -1;
+  const int channel = timeline_channels_[timeline_row];
+  const QVector<TimelineSpan> spans = OnDeviceSpans(recordings_, channel);
+  int listed = 0;  // the spans follow the list's order within the channel
   for (int index = 0; index < recordings_.size(); ++index) {
-    const DeviceRecording& recording = recordings_[index];
-    if (recording.channel == timeline_channels_[timeline_row] && recording.start <= time && time < ShownEnd(index)) {
-      return index;
-    }
+    if (recordings_[index].channel != channel) continue;
+    const TimelineSpan& span = spans[listed++];
+    if (span.start <= time && time < span.end) return index;
   }
   return -1;
 }

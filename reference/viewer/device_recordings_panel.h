@@ -31,6 +31,7 @@
 #include <QStringList>
 #include <QTableWidget>
 #include <QThreadPool>
+#include <QVector>
 
 #include "reference/host/database_session.h"
 #include "reference/host/download_session.h"
@@ -56,6 +57,11 @@ struct DeviceRecording {
   qint64 bytes = -1;   // of the downloaded files; -1 before the download
   QStringList files;   // the downloaded pieces (.kmx), in play order; empty before
 };
+
+// Where the recordings of channel stand on a timeline, in the on-the-device
+// colour: from each start to its end once downloaded, else a mark of a
+// minute, cut at the next recording of the channel when that starts sooner.
+QVector<TimelineSpan> OnDeviceSpans(const QList<DeviceRecording>& recordings, int channel);
 
 // A device the panel can ask.
 struct RecordingsDevice {
@@ -134,8 +140,6 @@ class DeviceRecordingsPanel : public QDialog {
   QList<int> CheckedChannels() const;
   void ShowRecordings();
   void ShowOnTimeline();
-  // Where the recording of that index ends on the timeline.
-  QDateTime ShownEnd(int index) const;
   void SetBusy(bool busy);
   void OnSearched(const QString& device, const std::vector<host::FoundRecording>& found, const QString& error);
   void OnPercent(int percent);

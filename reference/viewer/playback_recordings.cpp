@@ -36,14 +36,18 @@ bool FlagCell(const nlohmann::json& row, const char* column) {
   return cell != row.end() && cell->is_boolean() && cell->get<bool>();
 }
 
-// The title the recording's header carries, else its slot.
+// The title the recording's header carries; else, for a recording of a
+// recorder's channel (one downloaded from its disk), that channel as the
+// recorder's search list names it, "CH<n>"; else its slot.
 QString TitleOf(const std::string& path) {
   std::array<unsigned char, kRecordingHeaderSize> header{};
   std::ifstream file(path, std::ios::binary);
   if (!file.read(reinterpret_cast<char*>(header.data()), header.size())) return QObject::tr("unknown");
   const kmx::RecordingSummary summary = kmx::DecodeRecordingSummary(header.data());
   const QString title = QString::fromUtf8(summary.title, static_cast<int>(strnlen(summary.title, sizeof summary.title)));
-  return title.isEmpty() ? QObject::tr("slot %1").arg(summary.slot) : title;
+  if (!title.isEmpty()) return title;
+  if (summary.device_channel != 0) return QString("CH%1").arg(summary.device_channel);
+  return QObject::tr("slot %1").arg(summary.slot);
 }
 
 bool Undamaged(const RecordedFile& file) { return !file.damaged; }

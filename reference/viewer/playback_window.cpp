@@ -187,6 +187,12 @@ void PlaybackWindow::BuildControls() {
 void PlaybackWindow::Reload() {
   const QString device = devices_->currentText();
   recordings_ = ReadRecordings(database_);
+  for (auto spans = device_spans_.cbegin(); spans != device_spans_.cend(); ++spans) {
+    const bool here = std::any_of(recordings_.begin(), recordings_.end(), [&](const RecordedChannel& channel) {
+      return channel.device == device_spans_device_ && channel.title == spans.key();
+    });
+    if (!here) recordings_.push_back(RecordedChannel{device_spans_device_, spans.key(), {}});
+  }
   QStringList names;
   for (const RecordedChannel& channel : recordings_) {
     if (!names.contains(channel.device)) names << channel.device;
@@ -219,6 +225,9 @@ void PlaybackWindow::ShowChannels() {
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
       item->setCheckState(channels_->count() <= kMostChannels ? Qt::Checked : Qt::Unchecked);
       if (!channel.files.empty()) latest = std::max(latest, channel.files.back().start.date());
+      if (channel.device == device_spans_device_) {
+        for (const TimelineSpan& span : device_spans_.value(channel.title)) latest = std::max(latest, span.start.date());
+      }
     }
   }
   const QSignalBlocker blocker(day_);
@@ -252,8 +261,17 @@ void PlaybackWindow::RebuildRows() {
 
 void PlaybackWindow::ShowSpans() {
   for (int row = 0; row < rowCount(); ++row) {
-    timeline_->SetSpans(row, SpansOfDay(rows_[static_cast<std::size_t>(row)].channel, day_->date()));
+    const RecordedChannel& channel = rows_[static_cast<std::size_t>(row)].channel;
+    QVector<TimelineSpan> spans = SpansOfDay(channel, day_->date());
+    if (channel.device == device_spans_device_) spans += device_spans_.value(channel.title);
+    timeline_->SetSpans(row, spans);
   }
+}
+
+void PlaybackWindow::SetDeviceSpans(const QString& device, const QMap<QString, QVector<TimelineSpan>>& spans) {
+  device_spans_device_ = device;
+  device_spans_ = spans;
+  Reload();
 }
 
 std::vector<int> PlaybackWindow::Targets() const {

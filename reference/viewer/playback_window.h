@@ -25,6 +25,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QProgressBar>
 #include <QThreadPool>
 #include <QTimer>
@@ -56,6 +57,11 @@ class PlaybackWindow : public QWidget {
 
   // Rereads the record and download logs and the recordings' index files.
   void Reload();
+  // What a device holds (its search list), by channel name ("CH<n>"): drawn
+  // along the foot of that channel's row in the on-the-device colour, the
+  // channel listed even before anything of it is here. Replaces what was
+  // set before (one device at a time); an empty map clears it.
+  void SetDeviceSpans(const QString& device, const QMap<QString, QVector<TimelineSpan>>& spans);
   // Chooses the device by its address as the record log names it; the day
   // becomes that of its latest recording.
   bool ShowDevice(const QString& device);
@@ -133,6 +139,8 @@ class PlaybackWindow : public QWidget {
   std::array<std::unique_ptr<PictureMailbox>, REWINDLE_DOWNLOAD_CHANNEL + 1> mailboxes_;
   host::PlaybackSession& session_;
   std::vector<RecordedChannel> recordings_;
+  QString device_spans_device_;
+  QMap<QString, QVector<TimelineSpan>> device_spans_;
   std::vector<Row> rows_;
   int selected_row_ = 0;
   bool together_ = true;

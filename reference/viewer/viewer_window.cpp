@@ -192,7 +192,9 @@ DeviceRecordingsPanel* ViewerWindow::OpenDeviceRecordings() {
     context.database = database_.get();
     context.folder = QString::fromStdString(options_.recording_folder);
     device_recordings_ = new DeviceRecordingsPanel(context, this);
-    // A finished download joins the recordings an open playback window shows.
+    // What the device holds goes onto an open playback window's timeline,
+    // and a finished download joins its recordings.
+    connect(device_recordings_, &DeviceRecordingsPanel::recordingsFound, this, [this] { ShowDeviceSpans(); });
     connect(device_recordings_, &DeviceRecordingsPanel::filesDownloaded, this, [this] {
       if (playback_window_ != nullptr) playback_window_->Reload();
     });
@@ -848,6 +850,19 @@ SettingsDialog* ViewerWindow::OpenSettings() {
   return settings_;
 }
 
+void ViewerWindow::ShowDeviceSpans() {
+  if (playback_window_ == nullptr || device_recordings_ == nullptr) return;
+  const QList<DeviceRecording>& recordings = device_recordings_->recordings();
+  QMap<QString, QVector<TimelineSpan>> spans;
+  for (const DeviceRecording& recording : recordings) {
+    if (recording.channel == 0 || spans.contains(recording.name)) continue;
+    spans.insert(recording.name, OnDeviceSpans(recordings, recording.channel));
+  }
+  // The record log names a device by its address alone.
+  const QString device = recordings.isEmpty() ? QString() : recordings.front().device.section(':', 0, 0);
+  playback_window_->SetDeviceSpans(device, spans);
+}
+
 PlaybackWindow* ViewerWindow::OpenPlayback() {
   if (playback_window_ == nullptr) {
     try {
@@ -857,6 +872,7 @@ PlaybackWindow* ViewerWindow::OpenPlayback() {
       return nullptr;
     }
     playback_window_->setAttribute(Qt::WA_DeleteOnClose);
+    ShowDeviceSpans();
   }
   playback_window_->show();
   playback_window_->raise();

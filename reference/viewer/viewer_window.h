@@ -126,6 +126,8 @@ class ViewerWindow : public QMainWindow {
   void commandDone(const QString& what, bool ok);
 
  private:
+  // The device recordings panel's last search, on the playback window's timeline.
+  void ShowDeviceSpans();
   struct Device {
     BookEntry entry;
     DeviceState state = DeviceState::kOff;

@@ -26,6 +26,7 @@
 #include "reference/devsim/simulator.h"
 #include "reference/host/database_tables.h"
 #include "reference/viewer/playback_recordings.h"
+#include "reference/viewer/playback_window.h"
 #include "reference/viewer/viewer_window.h"
 #include "tests/reference/host/slow_relay.h"
 #include "tests/reference/viewer/viewer_test_support.h"
@@ -202,6 +203,26 @@ void DeviceRecordingsTest::theSearchListsTheRecordingsOfTheChannelsWithinTheSpan
     QCOMPARE(panel->table()->selectionModel()->selectedRows().front().row(), row);
   }
   Save(panel, "device_recordings_search");
+
+  // And on the playback window's timeline, along the rows of their channels
+  // (listed for the device before anything of them is here).
+  PlaybackWindow* playback = window_->OpenPlayback();
+  QVERIFY(playback != nullptr);
+  QVERIFY(playback->ShowDevice(QString::fromStdString(recorder_->address())));
+  QCOMPARE(playback->timeline()->day(), panel->recordings().front().start.date());
+  for (const DeviceRecording& recording : panel->recordings()) {
+    int shown = 0;
+    for (int row = 0; row < playback->timeline()->rowCount(); ++row) {
+      for (const TimelineSpan& span : playback->timeline()->spans(row)) {
+        shown += span.kind == TimelineSpan::Kind::OnDevice && span.start == recording.start && span.file == recording.name;
+      }
+    }
+    QVERIFY2(shown == 1, qPrintable(recording.name));
+  }
+  while (playback->timeline()->viewSeconds() > 2 * 3600) playback->timeline()->ZoomIn();
+  playback->timeline()->SetViewStart(QTime(0, 0).secsTo(panel->recordings().front().start.time()) - 1800);
+  Save(playback, "device_recordings_on_the_playback_timeline");
+  playback->close();
 
   // A span that ends before the recordings began lists none of them.
   panel->SetChannels({});
