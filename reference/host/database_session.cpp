@@ -146,6 +146,16 @@ nlohmann::json DatabaseSession::ReadTable(const DatabaseTable& table) const {
   return rows;
 }
 
+std::string TextCell(const nlohmann::json& row, const char* column) {
+  const auto cell = row.find(column);
+  return cell != row.end() && cell->is_string() ? cell->get<std::string>() : std::string();
+}
+
+bool FlagCell(const nlohmann::json& row, const char* column) {
+  const auto cell = row.find(column);
+  return cell != row.end() && cell->is_boolean() && cell->get<bool>();
+}
+
 std::string CopyDatabase(const std::string& shipped, const std::string& folder) {
   const fs::path copy = fs::path(folder) / kShippedName;
   std::error_code error;

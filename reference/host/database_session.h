@@ -29,13 +29,19 @@ class DatabaseSession {
   void* module() const { return keepbook_.library->handle(); }
   const std::string& path() const { return path_; }
 
-  // The table's rows, oldest first, as objects keyed by column name.
+  // The table's rows, oldest first, as objects keyed by column name; a cell
+  // the library could not read is null.
   nlohmann::json ReadTable(const DatabaseTable& table) const;
 
  private:
   BoundLibrary<KeepbookApi> keepbook_;
   std::string path_;
 };
+
+// A cell of a row ReadTable gave, as text or flag: a missing, null or other
+// cell reads as "" or false.
+std::string TextCell(const nlohmann::json& row, const char* column);
+bool FlagCell(const nlohmann::json& row, const char* column);
 
 // A fresh copy of the shipped database in folder; its path.
 std::string CopyDatabase(const std::string& shipped, const std::string& folder);

@@ -21,26 +21,24 @@ constexpr int kRepairNormal = 1;
 constexpr int kRepairError = 2;
 constexpr int kRepairDone = 100;
 
-QString Text(const nlohmann::json& cell) {
-  return cell.is_string() ? QString::fromStdString(cell.get<std::string>()) : QString();
+QString Text(const nlohmann::json& row, const char* column) {
+  return QString::fromStdString(host::TextCell(row, column));
 }
-
-bool Marked(const nlohmann::json& cell) { return cell.is_boolean() && cell.get<bool>(); }
 
 }  // namespace
 
 std::vector<DamagedFile> DamagedFiles(const host::DatabaseSession& database) {
   std::vector<DamagedFile> files;
   for (const nlohmann::json& row : database.ReadTable(*host::FindTable("recordlog"))) {
-    if (Marked(row["ErrorMark"]) && row["ID"].is_number_integer()) {
-      files.push_back({DamagedFile::Log::kRecord, row["ID"].get<int>(), Text(row["FileURL"])});
+    if (host::FlagCell(row, "ErrorMark") && row["ID"].is_number_integer()) {
+      files.push_back({DamagedFile::Log::kRecord, row["ID"].get<int>(), Text(row, "FileURL")});
     }
   }
   for (const nlohmann::json& row : database.ReadTable(*host::FindTable("downloadlog"))) {
-    if (!Marked(row["Error"]) || !row["ID"].is_number_integer()) continue;
+    if (!host::FlagCell(row, "Error") || !row["ID"].is_number_integer()) continue;
     // The library names the piece that failed; an older row only its download.
-    const QString piece = Text(row["ErrorFile"]);
-    files.push_back({DamagedFile::Log::kDownload, row["ID"].get<int>(), piece.isEmpty() ? Text(row["FileUrl"]) : piece});
+    const QString piece = Text(row, "ErrorFile");
+    files.push_back({DamagedFile::Log::kDownload, row["ID"].get<int>(), piece.isEmpty() ? Text(row, "FileUrl") : piece});
   }
   return files;
 }

@@ -25,17 +25,6 @@ QDateTime ParseTime(const nlohmann::json& cell) {
   return time.isValid() && time.date().year() > 1900 ? time : QDateTime();
 }
 
-// A cell read as text or flag; a cell the table left empty reads as none.
-std::string TextCell(const nlohmann::json& row, const char* column) {
-  const auto cell = row.find(column);
-  return cell != row.end() && cell->is_string() ? cell->get<std::string>() : std::string();
-}
-
-bool FlagCell(const nlohmann::json& row, const char* column) {
-  const auto cell = row.find(column);
-  return cell != row.end() && cell->is_boolean() && cell->get<bool>();
-}
-
 // The title the recording's header carries; else, for a recording of a
 // recorder's channel (one downloaded from its disk), that channel as the
 // recorder's search list names it, "CH<n>"; else its slot.
@@ -81,18 +70,19 @@ std::vector<RecordedChannel> ReadRecordings(const host::DatabaseSession& databas
     channel.files.push_back(std::move(file));
   };
   for (const nlohmann::json& row : database.ReadTable(*host::FindTable("recordlog"))) {
-    add(TextCell(row, "FileURL"), row, QString::fromStdString(TextCell(row, "IP")), FlagCell(row, "ErrorMark"));
+    add(host::TextCell(row, "FileURL"), row, QString::fromStdString(host::TextCell(row, "IP")),
+        host::FlagCell(row, "ErrorMark"));
   }
   // A download's row names its first piece; its group file beside it counts
   // the others. The piece the library found damaged is the row's ErrorFile.
   for (const nlohmann::json& row : database.ReadTable(*host::FindTable("downloadlog"))) {
-    const std::string first = TextCell(row, "FileUrl");
+    const std::string first = host::TextCell(row, "FileUrl");
     if (first.empty()) continue;
     const std::optional<std::vector<std::string>> pieces =
         host::GroupPieces(std::filesystem::path(first).replace_extension(".grp").string());
-    const bool error = FlagCell(row, "Error");
-    const std::string damaged = TextCell(row, "ErrorFile");
-    const QString device = QString::fromStdString(TextCell(row, "IP"));
+    const bool error = host::FlagCell(row, "Error");
+    const std::string damaged = host::TextCell(row, "ErrorFile");
+    const QString device = QString::fromStdString(host::TextCell(row, "IP"));
     for (const std::string& piece : pieces && !pieces->empty() ? *pieces : std::vector<std::string>{first}) {
       add(piece, row, device, error && piece == damaged);
     }

@@ -46,10 +46,6 @@ constexpr int kRelayBytesPerSecond = 150 * 1024;
 constexpr qint64 kIndexEntrySize = 36;
 constexpr qint64 kIndexPositionOffset = 4;
 
-void Save(QWidget* widget, const QString& name) {
-  widget->grab().save(QDir(DVR_TEST_OUTPUT_DIR).filePath(name + ".png"), "PNG");
-}
-
 // Everything in the folder, sub-folders included, by relative path.
 QStringList FolderContents(const QString& path) {
   QStringList names;
@@ -202,7 +198,7 @@ void DeviceRecordingsTest::theSearchListsTheRecordingsOfTheChannelsWithinTheSpan
     QCOMPARE(panel->table()->selectionModel()->selectedRows().size(), 1);
     QCOMPARE(panel->table()->selectionModel()->selectedRows().front().row(), row);
   }
-  Save(panel, "device_recordings_search");
+  SavePicture(panel, "device_recordings_search");
 
   // And on the playback window's timeline, along the rows of their channels
   // (listed for the device before anything of them is here).
@@ -221,7 +217,7 @@ void DeviceRecordingsTest::theSearchListsTheRecordingsOfTheChannelsWithinTheSpan
   }
   while (playback->timeline()->viewSeconds() > 2 * 3600) playback->timeline()->ZoomIn();
   playback->timeline()->SetViewStart(QTime(0, 0).secsTo(panel->recordings().front().start.time()) - 1800);
-  Save(playback, "device_recordings_on_the_playback_timeline");
+  SavePicture(playback, "device_recordings_on_the_playback_timeline");
   playback->close();
 
   // A span that ends before the recordings began lists none of them.
@@ -257,7 +253,7 @@ void DeviceRecordingsTest::aDownloadReachesFullWithItsProgressShownAndThenPlays(
   QVERIFY2(IntermediateValues(values) >= 2, qPrintable(QString("%1 values between 1 and 99").arg(IntermediateValues(values))));
   QCOMPARE(panel->progress()->value(), 100);
   QVERIFY(panel->statusLabel()->text().startsWith("Downloaded CH1"));
-  Save(panel, "device_recordings_downloaded");
+  SavePicture(panel, "device_recordings_downloaded");
 
   // The pieces, under their final names in the recordings folder, and
   // nothing else left there.
@@ -368,7 +364,7 @@ void DeviceRecordingsTest::aDownloadStoppedHalfWayLeavesNothingUnderItsName() {
   if (cut) {
     relay_->Cut();
   } else {
-    Save(panel, picture);
+    SavePicture(panel, picture);
     QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
   }
   QVERIFY(failed.wait(kWaitMs));
@@ -376,7 +372,7 @@ void DeviceRecordingsTest::aDownloadStoppedHalfWayLeavesNothingUnderItsName() {
   QCOMPARE(downloaded.size(), 0);
   QVERIFY(!panel->busy());
   QVERIFY(panel->statusLabel()->text().startsWith("Download failed: " + reason));
-  if (cut) Save(panel, picture);
+  if (cut) SavePicture(panel, picture);
   QCOMPARE(FolderContents(RecordingsFolder()), before);
   QCOMPARE(window_->database().ReadTable(*host::FindTable("downloadlog")).size(), logged);
 }
@@ -405,7 +401,7 @@ void DeviceRecordingsTest::aRefusedLoginIsShown() {
   QVERIFY(panel->statusLabel()->text().startsWith("The search failed: "));
   QCOMPARE(panel->recordings().size(), 0);
   QCOMPARE(panel->table()->rowCount(), 0);
-  Save(panel, "device_recordings_refused");
+  SavePicture(panel, "device_recordings_refused");
   panel->deviceChoice()->setCurrentIndex(1);
   QVERIFY(panel->Search());
   QVERIFY(failed.wait(kWaitMs));
@@ -448,7 +444,7 @@ void DeviceRecordingsTest::aDamagedRecordingShowsAsDamagedAndIsRepairedWithItsPr
   repair->Refresh();
   QCOMPARE(repair->table()->rowCount(), 1);
   QCOMPARE(repair->table()->item(0, 1)->text(), path);
-  Save(repair, "file_repair_damaged");
+  SavePicture(repair, "file_repair_damaged");
 
   // Repaired with its progress, its mark cleared.
   QSignalSpy values(repair->progress(), &QProgressBar::valueChanged);
@@ -463,7 +459,7 @@ void DeviceRecordingsTest::aDamagedRecordingShowsAsDamagedAndIsRepairedWithItsPr
   QCOMPARE(repair->progress()->value(), 100);
   QVERIFY2(repair->outcome()->text().startsWith("Repaired: " + path), qPrintable(repair->outcome()->text()));
   QCOMPARE(repair->table()->rowCount(), 0);
-  Save(repair, "file_repair_repaired");
+  SavePicture(repair, "file_repair_repaired");
   QVERIFY(QFileInfo(path).size() < size);
 
   // It plays to its end now.
@@ -502,7 +498,7 @@ void DeviceRecordingsTest::aFileWithNothingToSaveStaysMarkedAndSaysSo() {
            qPrintable(repair->outcome()->text()));
   QCOMPARE(repair->table()->rowCount(), 1);
   QCOMPARE(QFileInfo(path).size(), qint64{8192});
-  Save(repair, "file_repair_failed");
+  SavePicture(repair, "file_repair_failed");
 }
 
 }  // namespace dvr::viewer

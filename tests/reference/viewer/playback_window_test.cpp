@@ -43,10 +43,6 @@ constexpr int kRecordedSeconds = 10;
 constexpr int kWaitMs = 15000;
 const char kDevice[] = "127.0.0.1";
 
-void Save(QWidget* widget, const QString& name) {
-  widget->grab().save(QDir(DVR_TEST_OUTPUT_DIR).filePath(name + ".png"), "PNG");
-}
-
 // Brings time into a one-minute view of the timeline.
 void ZoomTo(TimelineWidget* timeline, const QDateTime& time) {
   while (timeline->viewSeconds() > TimelineWidget::kShortestView) timeline->ZoomIn();
@@ -301,7 +297,7 @@ void PlaybackWindowTest::theTimelineShowsEachRecordingAsOneSpanAtItsTime() {
     }
   }
   QCOMPARE(playback_->timeline()->day(), recording_began_.date());
-  Save(playback_, "playback_timeline_day");
+  SavePicture(playback_, "playback_timeline_day");
 }
 
 void PlaybackWindowTest::aClickPlaysPicturesFromTheClickedTime() {
@@ -320,7 +316,7 @@ void PlaybackWindowTest::aClickPlaysPicturesFromTheClickedTime() {
   QCOMPARE(playback_->view(single_)->image().width(), kPictureWidth);
   QTRY_VERIFY_WITH_TIMEOUT(playback_->timeline()->cursor(single_).isValid(), kWaitMs);
   QVERIFY(std::abs(SecondsBetween(clicked, playback_->timeline()->cursor(single_))) <= 2.0);
-  Save(playback_, "playback_clicked");
+  SavePicture(playback_, "playback_clicked");
 }
 
 void PlaybackWindowTest::pauseHoldsThePicture() {
@@ -370,7 +366,7 @@ void PlaybackWindowTest::fastForwardMovesTheCursorFasterThanRealTimeAndRewindBac
   const double played = SecondsBetween(from, timeline->cursor(single_));
   const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
   QVERIFY2(played > 1.5 * elapsed, qPrintable(QString("%1 s played in %2 s").arg(played).arg(elapsed)));
-  Save(playback_, "playback_fast");
+  SavePicture(playback_, "playback_fast");
   // Rewinding, the cursor runs back.
   playback_->Rewind();
   QCOMPARE(playback_->session().State(channel), static_cast<unsigned char>(REWINDLE_STATE_REWINDING));
@@ -452,7 +448,7 @@ void PlaybackWindowTest::togetherOneClickStartsEveryChannelAndAloneOnlyItsOwn() 
   for (int row = 0; row < 2; ++row) {
     QCOMPARE(playback_->session().State(playback_->channelOf(row)), static_cast<unsigned char>(REWINDLE_STATE_PAUSED));
   }
-  Save(playback_, "playback_together");
+  SavePicture(playback_, "playback_together");
   // Alone, a click on one row leaves the other where it is.
   playback_->SetTogether(false);
   const int other = playback_->channelOf(split_);
@@ -479,7 +475,7 @@ void PlaybackWindowTest::aFileMarkedDamagedShowsAsDamagedAndDoesNotPlay() {
   QVERIFY(!ClickAt(split_, shown[1].start.addSecs(1)).isNull());
   QCOMPARE(playback_->channelOf(split_), 0);
   QVERIFY(playback_->statusText().contains("damaged"));
-  Save(playback_, "playback_damaged");
+  SavePicture(playback_, "playback_damaged");
   QVERIFY(mark(0));
   playback_->Reload();
   QCOMPARE(playback_->timeline()->spans(split_)[1].kind, TimelineSpan::Kind::Recorded);
@@ -513,7 +509,7 @@ void PlaybackWindowTest::aFileThatBreaksWhilePlayingIsMarkedAndShownDamaged() {
   QTRY_COMPARE_WITH_TIMEOUT(playback_->channelOf(0), 0, kWaitMs);
   QVERIFY(playback_->statusText().contains("damaged"));
   QCOMPARE(playback_->timeline()->spans(0).front().kind, TimelineSpan::Kind::Damaged);
-  Save(playback_, "playback_broken");
+  SavePicture(playback_, "playback_broken");
   QVERIFY(playback_->ShowDevice(kDevice));
   QCOMPARE(playback_->rowCount(), 2);
 }
@@ -551,7 +547,7 @@ void PlaybackWindowTest::aDraggedSpanIsExportedToAnMp4ThatFfprobeReads() {
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWaitMs);
   QVERIFY2(finished.at(0).at(0).toBool(), qPrintable(finished.at(0).at(1).toString()));
   QCOMPARE(playback_->exportProgress()->value(), 100);
-  Save(playback_, "playback_exported");
+  SavePicture(playback_, "playback_exported");
   // ffprobe's count of pictures and duration: the span at ten pictures a second.
   const int frames = Probe(output, "stream=nb_read_frames").toInt();
   QVERIFY2(std::abs(frames - seconds * kFrameRate) <= 3, qPrintable(QString::number(frames)));

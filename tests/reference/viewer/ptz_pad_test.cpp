@@ -169,7 +169,7 @@ void PtzPadTest::aHeldDiagonalMovesBothAxesAndItsReleaseStopsThem() {
     QCOMPARE(keypad_camera_->Ptz().pan, stopped.pan);
     QCOMPARE(keypad_camera_->Ptz().tilt, stopped.tilt);
   }
-  window_->grab().save(QDir(DVR_TEST_OUTPUT_DIR).filePath("viewer_ptz_pad.png"), "PNG");
+  SavePicture(window_.get(), "viewer_ptz_pad");
 }
 
 void PtzPadTest::theIrisOpensWhileHeldAndStopsOnRelease() {

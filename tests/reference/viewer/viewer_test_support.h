@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 #include "reference/host/database_session.h"
 #include "reference/viewer/viewer_window.h"
@@ -23,6 +24,11 @@ inline ViewerOptions TestViewerOptions(const QTemporaryDir& folder) {
   options.recording_folder = folder.filePath("recordings").toStdString();
   QDir().mkpath(folder.filePath("recordings"));
   return options;
+}
+
+// The widget's picture as NAME.png beside the test results.
+inline void SavePicture(QWidget* widget, const QString& name) {
+  widget->grab().save(QDir(DVR_TEST_OUTPUT_DIR).filePath(name + ".png"), "PNG");
 }
 
 // HOME and the XDG folders in a temporary folder (so that QSettings and the

@@ -168,10 +168,6 @@ double MeanDifference(const host::Picture& a, const host::Picture& b) {
   return sum / static_cast<double>(a.pixels.size());
 }
 
-void Save(QWidget* widget, const QString& name) {
-  widget->grab().save(QDir(DVR_TEST_OUTPUT_DIR).filePath(name + ".png"), "PNG");
-}
-
 }  // namespace
 
 class ViewerWindowTest : public QObject {
@@ -280,7 +276,7 @@ void ViewerWindowTest::connectedDevicesShowTheirPicturesInTheirTiles() {
   }
   // The camera's title line is the library's channel title.
   QVERIFY(window_->grid()->tile(window_->TileOf(camera_id_))->OverlayLines().value(2).contains("CH1"));
-  Save(window_.get(), "viewer_live");
+  SavePicture(window_.get(), "viewer_live");
 }
 
 void ViewerWindowTest::aSnapshotIsAPngOfTheTilesPicture() {
@@ -334,7 +330,7 @@ void ViewerWindowTest::doubleClickEnlargesATileAndBack() {
   QCOMPARE(grid->enlarged(), index);
   QTRY_VERIFY(grid->tile(index)->width() > grid->width() * 9 / 10);
   QVERIFY(!grid->tile(window_->TileOf(camera_id_))->isVisible());
-  Save(window_.get(), "viewer_enlarged");
+  SavePicture(window_.get(), "viewer_enlarged");
   QTest::mouseDClick(grid->tile(index), Qt::LeftButton);
   QCOMPARE(grid->enlarged(), -1);
   QTRY_VERIFY(grid->tile(window_->TileOf(camera_id_))->isVisible());
@@ -367,7 +363,7 @@ void ViewerWindowTest::aNetworkCutShowsTheBreakAndTheRelogin() {
   log->kindFilter()->setCurrentIndex(log->kindFilter()->findText("Login"));
   QVERIFY(log->table()->item(0, 3)->text().contains(QString("127.0.0.1:%1").arg(camera_->port())));
   log->kindFilter()->setCurrentIndex(0);
-  Save(window_.get(), "viewer_relogin");
+  SavePicture(window_.get(), "viewer_relogin");
 }
 
 void ViewerWindowTest::anUnreachableDeviceLeavesTheWindowServingEvents() {
@@ -388,7 +384,7 @@ void ViewerWindowTest::anUnreachableDeviceLeavesTheWindowServingEvents() {
   QTRY_VERIFY_WITH_TIMEOUT(ticks >= 30, 5000);
   // Still waiting for the device while the window served every tick.
   QCOMPARE(window_->State(id), DeviceState::kConnecting);
-  Save(window_.get(), "viewer_waiting_login");
+  SavePicture(window_.get(), "viewer_waiting_login");
   silent.Close();
   QTRY_COMPARE_WITH_TIMEOUT(window_->State(id), DeviceState::kFailed, kPictureWaitMs);
   QVERIFY(window_->book().Remove(id));
@@ -496,7 +492,7 @@ void ViewerWindowTest::aPresetIsStoredGoneToAndDeleted() {
   panel->presetList()->setCurrentRow(listed("Gate"));
   QTest::mouseClick(panel->findChild<QPushButton*>("preset-delete"), Qt::LeftButton);
   QTRY_VERIFY_WITH_TIMEOUT(listed("Gate") < 0, kPictureWaitMs);
-  Save(window_.get(), "viewer_ptz");
+  SavePicture(window_.get(), "viewer_ptz");
 }
 
 void ViewerWindowTest::aClickOnThePictureCentresTheCameraTowardIt() {
@@ -541,7 +537,7 @@ void ViewerWindowTest::aTitleChangedInTheSettingsReachesTheDeviceAndTheOverlay()
   QCOMPARE(dialog->answer()->text(), QString("the device took the settings"));
   QCOMPARE(camera_->Value("General.DeviceTitle").value_or(""), std::string("Gate"));
   QTRY_VERIFY_WITH_TIMEOUT(tile->OverlayLines().join('|').contains("Gate"), kPictureWaitMs);
-  Save(dialog, "viewer_settings");
+  SavePicture(dialog, "viewer_settings");
   // The library's refusal is shown and nothing reaches the device.
   set("Gate&Yard");
   QVERIFY(dialog->answer()->text().startsWith("the device refused"));
@@ -580,7 +576,7 @@ void ViewerWindowTest::aCameraAddedByItsUrlShowsItsPictures() {
   QVERIFY2(ColourBarsIn(shown) >= 5, qPrintable(QString("the tile shows %1 colour bars").arg(ColourBarsIn(shown))));
   QVERIFY(tile->status().contains("pic/s"));
   QCOMPARE(window_->deviceList()->findItems(QString::fromStdString(url), Qt::MatchStartsWith).size(), 1);
-  Save(window_.get(), "viewer_url_camera");
+  SavePicture(window_.get(), "viewer_url_camera");
 
   window_->Disconnect(id);
   window_->AssignTile(index, 0);
@@ -618,7 +614,7 @@ void ViewerWindowTest::aSmallTileGetsScaledPicturesAndFullSizeWhenEnlargedOrSnap
     QVERIFY2(kFullWidth / (2 * denominator) < shown.width() || kFullHeight / (2 * denominator) < shown.height(),
              "the next smaller scale would not cover the tile");
   }
-  Save(window_.get(), "viewer_scaled_tile");
+  SavePicture(window_.get(), "viewer_scaled_tile");
 
   window_->grid()->ToggleEnlarged(kIndex);
   QTRY_COMPARE_WITH_TIMEOUT(width(), kFullWidth, kPictureWaitMs);
@@ -671,7 +667,7 @@ void ViewerWindowTest::aDeviceDraggedOntoATileShowsThereAndATileDraggedOntoAnoth
   const QString recorder_key = QString("127.0.0.1:%1").arg(recorder_->port());
   QCOMPARE(RememberedTiles().value(free_tile), camera_key);
   QCOMPARE(RememberedTiles().value(camera_tile), QString());
-  Save(window_.get(), "viewer_dropped_device");
+  SavePicture(window_.get(), "viewer_dropped_device");
 
   // The camera's tile dropped onto the recorder's: the two change places.
   const std::unique_ptr<QMimeData> dragged(tile->DragData());
@@ -682,7 +678,7 @@ void ViewerWindowTest::aDeviceDraggedOntoATileShowsThereAndATileDraggedOntoAnoth
   QTRY_VERIFY_WITH_TIMEOUT(tile->OverlayLines().value(2).contains("CAMERA1"), kPictureWaitMs);
   QCOMPARE(RememberedTiles().value(recorder_tile), camera_key);
   QCOMPARE(RememberedTiles().value(free_tile), recorder_key);
-  Save(window_.get(), "viewer_swapped_tiles");
+  SavePicture(window_.get(), "viewer_swapped_tiles");
 
   window_->AssignTile(recorder_tile, recorder_id_);
   window_->AssignTile(camera_tile, camera_id_);
@@ -736,7 +732,7 @@ void ViewerWindowTest::twoTilesShowTwoChannelsOfTheRecorder() {
   QCOMPARE(window_->ptzPanel()->channel(), 2);
   window_->SetCurrentTile(free_tiles[0]);
   QCOMPARE(window_->ptzPanel()->channel(), 1);
-  Save(window_.get(), "viewer_recorder_channels");
+  SavePicture(window_.get(), "viewer_recorder_channels");
   // A channel's snapshot is its quarter.
   const QImage snapshot(window_->Snapshot(free_tiles[1]));
   QCOMPARE(snapshot.size(), QSize(split.width / 2, split.height / 2));
@@ -771,7 +767,7 @@ void ViewerWindowTest::theWindowRemembersItsLayoutAndTiles() {
   window_->AssignTile(7, recorder_id_, 2);
   QCOMPARE(window_->TileOf(camera_id_), 8);
   QTRY_VERIFY_WITH_TIMEOUT(window_->grid()->tile(8)->picture() != nullptr, kPictureWaitMs);
-  Save(window_.get(), "viewer_nine");
+  SavePicture(window_.get(), "viewer_nine");
   // The recorder left showing one channel alone.
   QSignalSpy answered(window_.get(), &ViewerWindow::commandDone);
   window_->ShowRecorderChannel(7, 4);
@@ -843,7 +839,7 @@ void ViewerWindowTest::theVolumeSetsTheLevelTheSoundOutputReceives() {
   QCOMPARE(none, 0);
   QCOMPARE(window_->Volume(index), 0);
   QVERIFY(tile->status().contains("sound 0 %"));
-  Save(window_.get(), "viewer_volume");
+  SavePicture(window_.get(), "viewer_volume");
 
   // One device is heard at a time. The recorder connected takes the sound
   // (its login makes it the library's audio slot), and the camera's is
