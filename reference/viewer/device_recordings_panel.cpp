@@ -279,11 +279,12 @@ void DeviceRecordingsPanel::ShowOnTimeline() {
   std::sort(timeline_channels_.begin(), timeline_channels_.end());
   QStringList rows;
   for (const int channel : timeline_channels_) rows << (channel != 0 ? tr("CH%1").arg(channel) : tr("other"));
-  QDate day = AsClockTime(from_edit_->dateTime()).date();
-  if (!recordings_.isEmpty()) {
-    day = recordings_.front().start.date();
-    for (const DeviceRecording& recording : recordings_) day = std::min(day, recording.start.date());
-  }
+  const auto earliest = std::min_element(recordings_.begin(), recordings_.end(),
+                                         [](const DeviceRecording& one, const DeviceRecording& other) {
+                                           return one.start < other.start;
+                                         });
+  const QDate day =
+      earliest != recordings_.end() ? earliest->start.date() : AsClockTime(from_edit_->dateTime()).date();
   timeline_->SetDay(day, rows);
   // In view: the span searched, as closely as halving the day comes to it.
   const QDateTime from = AsClockTime(from_edit_->dateTime());
